@@ -69,13 +69,24 @@ inline double runBiquad (const std::array<double, 5>& c, double* z, double x) no
 }
 } // namespace
 
+double LoudnessMeter::weightedEnergy (double y, double* channelState) noexcept
+{
+    if (std::isfinite (y))
+        return y * y;
+
+    // A non-finite sample would leave NaN in this channel's filters for good:
+    // it counts as nothing and the filters start afresh.
+    std::fill (channelState, channelState + 4, 0.0);
+    return 0.0;
+}
+
 void LoudnessMeter::processSample (double left, double right) noexcept
 {
     const double yL = runBiquad (stage2, &filterState[2], runBiquad (stage1, &filterState[0], left));
     const double yR = runBiquad (stage2, &filterState[6], runBiquad (stage1, &filterState[4], right));
 
-    energy += yL * yL;
-    energy += yR * yR;
+    energy += weightedEnergy (yL, &filterState[0]);
+    energy += weightedEnergy (yR, &filterState[4]);
 
     if (++sampleCounter >= blockLength)
         completeBlock();

@@ -15,9 +15,11 @@
 //
 // All three values read -100 until there is something to read: short-term
 // from the first completed block, momentary and integrated from the fourth.
-// NaN or infinite input turns the filter state into NaN: momentary and
-// short-term then read -100 and integrated holds its last value until reset.
-// Finite samples whose squares overflow read +inf for the blocks they touch.
+// A NaN or infinite sample (or one so large the filter overflows) counts as
+// nothing and clears that channel's filters, so the meter goes on
+// measuring. Huge samples the filter still holds but whose squares overflow
+// read +inf while their blocks are in the window, and count in the top
+// histogram bin.
 class LoudnessMeter
 {
 public:
@@ -48,6 +50,7 @@ public:
 
 private:
     void completeBlock() noexcept;
+    [[nodiscard]] static double weightedEnergy (double filtered, double* channelState) noexcept;
 
     std::array<double, 5> stage1 {};       // shelf: b0, b1, b2, a1, a2
     std::array<double, 5> stage2 {};       // high-pass: b0, b1, b2, a1, a2
