@@ -1,0 +1,56 @@
+# The VST3 plug-in: processor and editor on top of the DSP library. JUCE's
+# modules are compiled once, into the shared-code target Tolvek, which the
+# plug-in tests and benchmarks link as well.
+
+option (TOLVEK_COPY_PLUGIN "Copy the built VST3 bundle into the user's VST3 folder" OFF)
+
+juce_add_plugin (Tolvek
+    COMPANY_NAME "Vesterhollow"
+    PRODUCT_NAME "Tolvek"
+    VERSION "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE Vshw
+    PLUGIN_CODE Tlvk
+    FORMATS VST3
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    COPY_PLUGIN_AFTER_BUILD ${TOLVEK_COPY_PLUGIN})
+
+file (GLOB TOLVEK_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/processor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/editor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/editor/components/*.cpp"
+    "${PROJECT_SOURCE_DIR}/editor/look/*.cpp")
+
+target_sources (Tolvek PRIVATE ${TOLVEK_PLUGIN_SOURCES})
+
+# Our own headers are found from the checkout's root ("processor/...", "editor/...").
+target_include_directories (Tolvek PUBLIC "${PROJECT_SOURCE_DIR}")
+
+target_compile_definitions (Tolvek PUBLIC
+    JUCE_WEB_BROWSER=0            # no gtk/webkit
+    JUCE_USE_CURL=0               # plug-ins link with --no-undefined
+    JUCE_USE_FLAC=0               # Debian strips JUCE's bundled codecs
+    JUCE_USE_OGGVORBIS=0
+    JUCE_VST3_CAN_REPLACE_VST2=0  # fixes the VST3 class id: never change it
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_MODAL_LOOPS_PERMITTED=1) # the tests pump the message loop
+
+target_link_libraries (Tolvek
+    PRIVATE
+        tolvek_dsp
+        juce::juce_audio_utils
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 reports false dangling pointers inside juce_ListenerList.h.
+    target_compile_options (Tolvek PUBLIC -Wno-dangling-pointer)
+endif()
+
+# The project's stricter warnings for our sources only, never for JUCE's.
+set_source_files_properties (${TOLVEK_PLUGIN_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:tolvek_warnings,INTERFACE_COMPILE_OPTIONS>")

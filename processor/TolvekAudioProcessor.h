@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ParameterLayout.h"
+
+#include "DynamicsEngine.h"
+#include "LoudnessMeter.h"
+#include "Settings.h"
+#include "TruePeakDetector.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The object the host talks to. The audio thread reads parameters only through
+// parameterValues, builds one EngineSettings snapshot per block and publishes
+// meter values through single atomics; it takes no lock of its own.
+class TolvekAudioProcessor : public juce::AudioProcessor,
+                             public juce::AsyncUpdater
+{
+public:
+    TolvekAudioProcessor();
+    ~TolvekAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Message thread: tells the host the latency the audio thread last saw.
+    void handleAsyncUpdate() override;
+
+    // Raw parameter values to settings records. Pure readers of atomics, safe on
+    // the audio thread and the message thread at once. Module 0 is A, 1 is B.
+    [[nodiscard]] EngineSettings makeEngineSettings() const noexcept;
+    [[nodiscard]] CompressorSettings makeCompressorSettings (int module) const noexcept;
+    [[nodiscard]] LimiterSettings makeLimiterSettings (int module) const noexcept;
+
+    // Declaration order is construction order: the parameter state points at
+    // the undo manager.
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Meters: the audio thread keeps the largest peak and the deepest reduction
+    // until the editor takes them (exchange with 0); loudness is simply stored.
+    std::array<std::atomic<float>, 2> inputPeak { 0.0f, 0.0f };
+    std::array<std::atomic<float>, 2> outputPeak { 0.0f, 0.0f };
+    std::atomic<float> outputTruePeak { 0.0f };
+    std::atomic<float> gainReductionA { 0.0f };
+    std::atomic<float> gainReductionB { 0.0f };
+    std::atomic<float> safetyGainReduction { 0.0f };
+    std::atomic<float> loudnessMomentary { -100.0f };
+    std::atomic<float> loudnessShortTerm { -100.0f };
+    std::atomic<float> loudnessIntegrated { -100.0f };
+    std::atomic<bool> resetLoudnessRequested { false };
+    std::atomic<int> openEditorCount { 0 };  // true peak and loudness run only while > 0
+
+    // Plain values of all parameters: module A at 0..45, module B at 46..91,
+    // then the globals in globalParameterIds order. Set once in the constructor.
+    std::array<std::atomic<float>*, numParameters> parameterValues {};
+
+private:
+    // Audio thread only after prepareToPlay.
+    DynamicsEngine engine;
+    std::array<TruePeakDetector, 2> outputTruePeakDetectors;
+    LoudnessMeter loudnessMeter;
+
+    // Message thread only.
+    std::array<juce::ValueTree, 2> settingsSlots;
+
+public:
+    int currentSlot = 0;  // 0 = A, 1 = B; message thread only
+
+private:
+    // Latency last seen by the audio thread, reported by handleAsyncUpdate.
+    std::atomic<int> pendingLatency { 0 };
+
+    static void updatePeakMeters (const juce::AudioBuffer<float>& view,
+                                  std::array<std::atomic<float>, 2>& meter) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvekAudioProcessor)
+};
