@@ -130,8 +130,8 @@ private:
         prev = x;
     }
 
-#if defined(__GNUC__)
-    // The processPair path, in four-lane vectors (GCC and Clang).
+#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
+    // The processPair path, in four-lane vectors (GCC 12 or later, Clang).
     typedef float Lanes __attribute__ ((vector_size (16)));
     typedef int32_t LaneMask __attribute__ ((vector_size (16)));
 
@@ -151,7 +151,7 @@ private:
     float prevPrev = 0.0f;
 };
 
-#if defined(__GNUC__)
+#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
 
 inline void TruePeakDetector::pushSampleLanes (float v, float previous, float& peak) noexcept
 {
@@ -184,19 +184,25 @@ inline void TruePeakDetector::pushSampleLanes (float v, float previous, float& p
         t[p] = lo + hi;  // s0+s4, s1+s5, s2+s6, s3+s7
     }
 
-    // ((s0+s4) + (s2+s6)) + ((s1+s5) + (s3+s7)) for the three phases at once;
-    // lane 0 is the stream sample itself.
-    const Lanes e0 = { 0.0f, t[1][0], t[2][0], t[3][0] };
-    const Lanes e1 = { 0.0f, t[1][1], t[2][1], t[3][1] };
-    const Lanes e2 = { 0.0f, t[1][2], t[2][2], t[3][2] };
-    const Lanes e3 = { 0.0f, t[1][3], t[2][3], t[3][3] };
+    // ((s0+s4) + (s2+s6)) + ((s1+s5) + (s3+s7)) for the three phases at once,
+    // after a 4x4 transpose; lane 0 is the stream sample itself.
+    t[0] = Lanes {};
+    const Lanes q0 = __builtin_shufflevector (t[0], t[1], 0, 4, 1, 5);
+    const Lanes q1 = __builtin_shufflevector (t[2], t[3], 0, 4, 1, 5);
+    const Lanes q2 = __builtin_shufflevector (t[0], t[1], 2, 6, 3, 7);
+    const Lanes q3 = __builtin_shufflevector (t[2], t[3], 2, 6, 3, 7);
+    const Lanes e0 = __builtin_shufflevector (q0, q1, 0, 1, 4, 5);
+    const Lanes e1 = __builtin_shufflevector (q0, q1, 2, 3, 6, 7);
+    const Lanes e2 = __builtin_shufflevector (q2, q3, 0, 1, 4, 5);
+    const Lanes e3 = __builtin_shufflevector (q2, q3, 2, 3, 6, 7);
     Lanes x = (e0 + e2) + (e1 + e3);
     x[0] = w[7];
 
     // The four points' parabola steps side by side; lane i sees the two
     // points before it exactly as the scalar trackPeak would.
-    const Lanes b = { prev, x[0], x[1], x[2] };
-    const Lanes a = { prevPrev, prev, x[0], x[1] };
+    const Lanes before = { 0.0f, 0.0f, prevPrev, prev };
+    const Lanes b = __builtin_shufflevector (before, x, 3, 4, 5, 6);
+    const Lanes a = __builtin_shufflevector (before, x, 2, 3, 4, 5);
     const LaneMask magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
     const auto magnitude = [&magnitudeBits] (Lanes u) noexcept { return (Lanes) ((LaneMask) u & magnitudeBits); };
     const Lanes zero = {};
@@ -207,12 +213,14 @@ inline void TruePeakDetector::pushSampleLanes (float v, float previous, float& p
     const Lanes vertex = magnitude (b - e * e * (0.125f / d));
     const LaneMask isMaximum = (absB >= magnitude (a)) & (absB >= absX) & ((d < zero) | (d > zero));
     const Lanes refined = (Lanes) ((LaneMask) vertex & isMaximum);
-    const Lanes candidate = (Lanes) (absX < refined ? (LaneMask) refined : (LaneMask) absX);
 
-    // Every value here is >= 0 or NaN, and peak never becomes NaN, so the
-    // order of these maxima cannot change the result.
-    for (int32_t i = 0; i < 4; ++i)
-        peak = peak < candidate[i] ? candidate[i] : peak;
+    // NaN lanes (NaN points, or a NaN vertex) drop out as 0, which can never
+    // raise the candidate; with no NaN left the order of the maxima is free.
+    Lanes c = (Lanes) (absX < refined ? (LaneMask) refined : (LaneMask) absX);
+    c = (Lanes) ((LaneMask) c & (c == c));
+    c = (Lanes) (c < __builtin_shufflevector (c, c, 2, 3, 0, 1) ? (LaneMask) __builtin_shufflevector (c, c, 2, 3, 0, 1) : (LaneMask) c);
+    c = (Lanes) (c < __builtin_shufflevector (c, c, 1, 0, 3, 2) ? (LaneMask) __builtin_shufflevector (c, c, 1, 0, 3, 2) : (LaneMask) c);
+    peak = peak < c[0] ? c[0] : peak;
 
     prevPrev = x[2];
     prev = x[3];
@@ -249,6 +257,7 @@ inline void TruePeakDetector::processPair (TruePeakDetector& a, TruePeakDetector
     Lanes a0 = {}, a1 = {}, b0 = {}, b1 = {};
     int32_t i = 0;
 
+#pragma GCC unroll 2
     for (; i < n - 8; i += 8)
     {
         Lanes c0, c1, u0, u1, v0, v1;

@@ -20,7 +20,7 @@ void TruePeakLimiter::prepare (double newSampleRate, double maxLookaheadMs)
         d.prepare (newSampleRate);
 
     maxLookahead = lookaheadSamples (maxLookaheadMs);
-    lookahead = std::min (lookaheadSamples (2.0), maxLookahead);  // until settings arrive
+    lookahead = std::min (lookaheadSamples (2.0), maxLookahead);  // 2 * lround (rate * 0.001) until settings arrive
 
     delayLeft.assign (static_cast<size_t> (maxLookahead + detectors[0].getLatencySamples() + 1), 0.0);
     delayRight = delayLeft;

@@ -13,8 +13,9 @@
 // lookahead change never moves the audio (it restarts the smoothers at unity
 // instead). In pass-through the detectors and smoothers keep running with a
 // target of unity, so the gain only releases. A NaN sample passes through as
-// NaN without disturbing the gain; an infinite one drives the gain to its
-// -180 dB floor for a window. Call prepare before anything else.
+// NaN without disturbing the gain; an infinite or huge one pulls the gain to
+// almost zero (reported as the -180 dB floor) for about a window, though the
+// sample itself stays non-finite or large. Call prepare before anything else.
 class TruePeakLimiter
 {
 public:

@@ -127,7 +127,7 @@ void BM_TruePeakLimiterStereo (benchmark::State& state)
 
 // The same eight partial sums with the vectoriser switched off, and a plain
 // single-sum loop (which cannot be vectorised without reordering additions):
-// the gap to BM_FirDotProduct shows whether the vectoriser did its job.
+// the gap to BM_Dot<vectorised> shows whether the vectoriser did its job.
 #if defined(__GNUC__) && ! defined(__clang__)
 __attribute__ ((optimize ("no-tree-vectorize", "no-tree-slp-vectorize")))
 #endif

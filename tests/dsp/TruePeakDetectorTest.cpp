@@ -284,7 +284,14 @@ TEST_P (DetectorBadInput, NeverReadsNaNAndRecovers)
         const auto out = run (detector, input);
 
         for (const float p : out)
+        {
             ASSERT_FALSE (std::isnan (p));
+
+            if (std::isnan (c.value))
+            {
+                ASSERT_TRUE (std::isfinite (p));
+            }
+        }
 
         EXPECT_GE (maxFrom (out, 0), c.minimumReading);
 

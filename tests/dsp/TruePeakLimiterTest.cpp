@@ -483,11 +483,12 @@ INSTANTIATE_TEST_SUITE_P (Values, LimiterBadInput, testing::Values (
     BadSampleCase { "1e30", 1.0e30 }));
 
 // What comes out: a NaN sample leaves as NaN at its own delayed position and
-// leaves the gain alone; an infinite or huge sample drives the gain down to
-// the -180 dB floor around it, so its neighbours come out near silence and
-// the sample itself non-finite or near the ceiling. The gain report stays a
-// number between -180 and 0 throughout, and after reset the limiter behaves
-// exactly like a new one.
+// leaves the gain alone. An infinite or huge sample pulls the gain to almost
+// nothing (about 1e-15, what the running sums leave; reported as the -180 dB
+// floor) for about a window, so its neighbours come out far below the
+// ceiling while the sample itself stays non-finite or large (1e300 leaves as
+// about 4e285). The gain report stays a number between -180 and 0
+// throughout, and after reset the limiter behaves exactly like a new one.
 TEST_P (LimiterBadInput, NeverCrashesAndResetRestoresNormalWork)
 {
     const auto& c = GetParam();
