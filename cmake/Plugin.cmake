@@ -22,9 +22,13 @@ file (GLOB TOLVEK_PLUGIN_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/processor/*.cpp"
     "${PROJECT_SOURCE_DIR}/editor/*.cpp"
     "${PROJECT_SOURCE_DIR}/editor/components/*.cpp"
-    "${PROJECT_SOURCE_DIR}/editor/look/*.cpp")
+    "${PROJECT_SOURCE_DIR}/editor/look/*.cpp"
+    "${PROJECT_SOURCE_DIR}/resources/*.cpp")
 
 target_sources (Tolvek PRIVATE ${TOLVEK_PLUGIN_SOURCES})
+
+# The header emblem, compiled into the plug-in's constant data (BinaryData::Emblem_svg).
+juce_add_binary_data (TolvekBinaryData SOURCES "${PROJECT_SOURCE_DIR}/resources/Emblem.svg")
 
 # Our own headers are found from the checkout's root ("processor/...", "editor/...").
 target_include_directories (Tolvek PUBLIC "${PROJECT_SOURCE_DIR}")
@@ -41,6 +45,7 @@ target_compile_definitions (Tolvek PUBLIC
 target_link_libraries (Tolvek
     PRIVATE
         tolvek_dsp
+        TolvekBinaryData
         juce::juce_audio_utils
         juce::juce_recommended_warning_flags
     PUBLIC

@@ -1,18 +1,145 @@
 #include "TolvekAudioProcessor.h"
 
-// May run on any thread the host asks for its state from; copyState and
-// replaceState take the parameter state's own lock.
+#include "StateDocument.h"
+#include "StateFormat.h"
+
+#include <cmath>
+#include <set>
+
+// The host chunk is the framework's binary XML layout: "VC2!", a 32-bit
+// little-endian text length, the single-line document, a zero byte.
+// getStateInformation and setStateInformation run on whatever thread the host
+// asks from; copyState and replaceState take the parameter state's own lock.
+
+namespace
+{
+constexpr juce::uint32 chunkMagic = 0x21324356;  // "VC2!"
+constexpr int chunkHeaderSize = 8;
+
+// Every parameter gets exactly one child with a value before the tree goes
+// live. The framework would give a parameter without a child its default and
+// leave the new child without a value, and a child without a value would stay
+// so until its parameter next changes, so a host save right after would not
+// hold what is playing. So: a missing child keeps the parameter's current
+// value, a child without a value gets the default the framework would set,
+// and a NaN, which the framework would hand to the parameter, reads 0 like
+// other text that is no number. Of two children for one parameter the first
+// counts, as for every other reader; the framework would take the last.
+void completeParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
+                              const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    std::set<juce::String> seen;
+
+    for (int i = 0; i < state.getNumChildren();)
+    {
+        auto child = state.getChild (i);
+        const auto id = child.getProperty ("id").toString();
+        const auto* parameter = parameters.getParameter (id);
+
+        if (parameter == nullptr)
+        {
+            ++i;
+            continue;
+        }
+
+        if (! seen.insert (id).second)
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+
+        ++i;
+
+        const auto& value = child.getProperty ("value");
+
+        if (value.isVoid())
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        else if (std::isnan (static_cast<double> (value)))
+            child.setProperty ("value", 0.0, nullptr);
+    }
+
+    for (auto* p : all)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged == nullptr || state.getChildWithProperty ("id", ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->paramID, nullptr);
+        child.setProperty ("value", parameters.getRawParameterValue (ranged->paramID)->load(), nullptr);
+        state.appendChild (child, nullptr);
+    }
+}
+} // namespace
 
 void TolvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    auto copy = parameters.copyState();
+    copy.setProperty (StateProperty::stateVersion, currentStateVersion, nullptr);
+
+    if (const auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void TolvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= chunkHeaderSize
+        || juce::ByteOrder::littleEndianInt (data) != chunkMagic)
+        return;
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (length <= 0)
+        return;
+
+    // A length beyond the data reads only what is there.
+    const int available = juce::jmin (length, sizeInBytes - chunkHeaderSize);
+    const auto xml = parseStateDocument (juce::String::fromUTF8 (bytes + chunkHeaderSize, available));
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    auto state = migrateState (juce::ValueTree::fromXml (*xml));
+    completeParameterValues (state, parameters, getParameters());
+
+    // Sets every parameter from its child and clears the undo history.
+    parameters.replaceState (state);
+}
+
+//==============================================================================
+void TolvekAudioProcessor::copySettingsToOtherSlot()
+{
+    settingsSlots[static_cast<size_t> (1 - currentSlot)] = parameters.copyState();
+}
+
+void TolvekAudioProcessor::switchSettingsSlot (int index)
+{
+    if (index != 0 && index != 1)
+    {
+        jassertfalse;  // only the A and B buttons call this
+        return;
+    }
+
+    if (index == currentSlot)
+        return;
+
+    settingsSlots[static_cast<size_t> (currentSlot)] = parameters.copyState();
+
+    // A never-stored slot starts as a copy of the other one: the live state stays.
+    // The live state gets its own copy, so editing it never changes the slot.
+    if (const auto& slot = settingsSlots[static_cast<size_t> (index)]; slot.isValid())
+        parameters.replaceState (slot.createCopy());
+
+    currentSlot = index;
+    undoManager.clearUndoHistory();
+}
+
+juce::ValueTree TolvekAudioProcessor::getSettingsSlotCopy (int index) const
+{
+    if (index != 0 && index != 1)
+        return {};
+
+    return settingsSlots[static_cast<size_t> (index)].createCopy();
 }

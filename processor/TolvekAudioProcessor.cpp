@@ -1,5 +1,7 @@
 #include "TolvekAudioProcessor.h"
 
+#include "editor/TolvekAudioProcessorEditor.h"
+
 #include <algorithm>
 
 TolvekAudioProcessor::TolvekAudioProcessor()
@@ -59,8 +61,7 @@ juce::AudioProcessorParameter* TolvekAudioProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* TolvekAudioProcessor::createEditor()
 {
-    // Stands in until the plug-in's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TolvekAudioProcessorEditor (*this);
 }
 
 bool TolvekAudioProcessor::hasEditor() const

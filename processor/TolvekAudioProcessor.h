@@ -45,8 +45,22 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // Any thread the host asks from. A chunk that is not a valid "STATE"
+    // document is ignored and changes nothing.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Presets and Init, message thread. Init and a preset load are one undo
+    // transaction each and never touch "bypass", "guard" or "dither".
+    [[nodiscard]] juce::String getPresetName() const;
+    void resetToDefaults();
+    bool loadPreset (const juce::File& file);  // false: not a preset, nothing changed
+    bool savePreset (const juce::File& file);  // false: not written, nothing changed
+
+    // A/B comparison, message thread. The slots never enter the host state.
+    void copySettingsToOtherSlot();
+    void switchSettingsSlot (int index);  // 0 = A, 1 = B
+    [[nodiscard]] juce::ValueTree getSettingsSlotCopy (int index) const;  // invalid when never stored
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

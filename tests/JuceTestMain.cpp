@@ -21,6 +21,11 @@ private:
 
 int main (int argc, char** argv)
 {
+    // Counts as a standalone app, so JUCE installs its own X error handlers:
+    // under a display (menus, alert windows) Xlib's default one would end the
+    // process at the first harmless X error.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+
     testing::InitGoogleTest (&argc, argv);
     testing::AddGlobalTestEnvironment (new JuceEnvironment);
     return RUN_ALL_TESTS();

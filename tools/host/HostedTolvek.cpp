@@ -27,9 +27,21 @@ juce::PluginDescription describe()
     if (! path.isDirectory())
         throw std::runtime_error ("no VST3 bundle at " + path.getFullPathName().toStdString());
 
+   #if JUCE_WINDOWS
+    // JUCE 7's VST3 hosting on Windows loads the module file inside the bundle.
+    const auto module = path.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (path.getFileName());
+
+    if (! module.existsAsFile())
+        throw std::runtime_error ("no Windows module in the bundle at " + module.getFullPathName().toStdString());
+
+    const auto scanned = module.getFullPathName();
+   #else
+    const auto scanned = path.getFullPathName();
+   #endif
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path.getFullPathName());
+    format.findAllTypesForFile (found, scanned);
 
     auto* first = found.getFirst();
 
