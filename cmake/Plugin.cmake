@@ -2,6 +2,8 @@
 # modules are compiled once, into the shared-code target Tolvek, which the
 # plug-in tests and benchmarks link as well.
 
+include (JuceOptions)
+
 option (TOLVEK_COPY_PLUGIN "Copy the built VST3 bundle into the user's VST3 folder" OFF)
 
 juce_add_plugin (Tolvek
@@ -34,13 +36,7 @@ juce_add_binary_data (TolvekBinaryData SOURCES "${PROJECT_SOURCE_DIR}/resources/
 target_include_directories (Tolvek PUBLIC "${PROJECT_SOURCE_DIR}")
 
 target_compile_definitions (Tolvek PUBLIC
-    JUCE_WEB_BROWSER=0            # no gtk/webkit
-    JUCE_USE_CURL=0               # plug-ins link with --no-undefined
-    JUCE_USE_FLAC=0               # Debian strips JUCE's bundled codecs
-    JUCE_USE_OGGVORBIS=0
-    JUCE_VST3_CAN_REPLACE_VST2=0  # fixes the VST3 class id: never change it
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_MODAL_LOOPS_PERMITTED=1) # the tests pump the message loop
+    JUCE_VST3_CAN_REPLACE_VST2=0) # fixes the VST3 class id: never change it
 
 target_link_libraries (Tolvek
     PRIVATE
@@ -49,12 +45,7 @@ target_link_libraries (Tolvek
         juce::juce_audio_utils
         juce::juce_recommended_warning_flags
     PUBLIC
-        juce::juce_recommended_config_flags)
-
-if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # g++ 12 reports false dangling pointers inside juce_ListenerList.h.
-    target_compile_options (Tolvek PUBLIC -Wno-dangling-pointer)
-endif()
+        tolvek_juce_options)
 
 # The project's stricter warnings for our sources only, never for JUCE's.
 set_source_files_properties (${TOLVEK_PLUGIN_SOURCES} PROPERTIES

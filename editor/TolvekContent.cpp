@@ -102,7 +102,7 @@ TolvekContent::TolvekContent (TolvekAudioProcessor& processorToUse)
 
     for (int module = 0; module < 2; ++module)
     {
-        const auto colour = module == 0 ? Palette::orange : Palette::blue;
+        const auto colour = Palette::moduleColour (module);
         auto& selector = *selectors[(size_t) module];
 
         selector.setClickingTogglesState (true);

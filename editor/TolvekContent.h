@@ -86,7 +86,6 @@ public:
     void setEditedModule (int module);
     [[nodiscard]] juce::RangedAudioParameter* getModuleParameter (int parameterIndex) const;
     void switchParameterOff (const juce::String& id);
-    [[nodiscard]] bool isModuleSwitchOn (int module, int parameterIndex) const;
     [[nodiscard]] bool isVcaFree (int module) const;
 
     // The VCA rules and the view handles' converters of one module.

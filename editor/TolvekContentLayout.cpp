@@ -1,5 +1,6 @@
 #include "TolvekContent.h"
 
+#include "ParameterReaders.h"
 #include "look/Palette.h"
 #include "look/UiFont.h"
 #include "resources/HelpTexts.h"
@@ -118,10 +119,7 @@ void TolvekContent::paint (juce::Graphics& g)
     const auto mode = juce::jlimit (0, 6, shownMode);
     auto modeText = "MODULE " + moduleLetter + separator + juce::String::fromUTF8 (helpTexts[7 + mode]);
 
-    const auto routingIndex = 2 * numModuleParameters + GlobalParameter::routing;
-    const auto routing = juce::jlimit (0, 2, static_cast<int> (processor.parameterValues[(size_t) routingIndex]->load()));
-
-    if (editedModule != 0 && routing == 0)
+    if (editedModule != 0 && readRouting (processor) == Routing::Single)
         modeText += separator + "OFF (ROUTING SINGLE)";
 
     const SectionHeading headings[] {
@@ -129,7 +127,7 @@ void TolvekContent::paint (juce::Graphics& g)
         { commonHeadingArea, "MODULE " + moduleLetter + separator + "DETECTOR, CHANNELS, COLOR, MIX" },
     };
 
-    const auto headingColour = (editedModule == 0 ? Palette::orange : Palette::blue).withAlpha (0.85f);
+    const auto headingColour = Palette::moduleColour (editedModule).withAlpha (0.85f);
     g.setFont (uiFont (9.5f));
 
     for (const auto& heading : headings)

@@ -4,6 +4,7 @@
 #include "TolvekContent.h"
 
 #include "Bilingual.h"
+#include "ParameterReaders.h"
 #include "components/TimeSteps.h"
 #include "look/Palette.h"
 #include "look/UiFont.h"
@@ -14,18 +15,8 @@
 
 namespace
 {
-constexpr int digitalMode = 0;
-constexpr int vcaMode = 4;
-constexpr int limiterMode = 6;
-constexpr int parallelRouting = 2;
-
 constexpr int captionHeight = 14;
 constexpr int stackOffset = 15;  // a pair's controls sit this far above and below the centre
-
-juce::Colour moduleColour (int module)
-{
-    return module == 0 ? Palette::orange : Palette::blue;
-}
 
 juce::String modulePrefix (int module)
 {
@@ -35,12 +26,6 @@ juce::String modulePrefix (int module)
 juce::String moduleParameterId (int module, int parameterIndex)
 {
     return modulePrefix (module) + moduleParameterIds[static_cast<size_t> (parameterIndex)];
-}
-
-// Raw values become indices by truncation toward zero, then clamping.
-int toIndex (float raw, int maximum)
-{
-    return juce::jlimit (0, maximum, static_cast<int> (raw));
 }
 
 bool isStacked (const ModuleKnob& entry)
@@ -112,7 +97,7 @@ void TolvekContent::buildModulePanel (int module)
                                                                      { autoMakeup, "AUTO MAKEUP", toggle, 4 } });
 
     // The VCA rules tie the FREE and AUTO switches to the time knobs.
-    const auto& vcaRow = rows[vcaMode];
+    const auto& vcaRow = rows[static_cast<size_t> (ModuleMode::Vca)];
     auto* attackKnob = &findKnob (vcaRow, vcaAttack).knob;
     auto* releaseKnob = &findKnob (vcaRow, vcaRelease).knob;
     auto* freeToggle = findKnob (vcaRow, vcaFreeTimes).toggle.get();
@@ -132,7 +117,7 @@ void TolvekContent::buildModulePanel (int module)
 
 void TolvekContent::makeKnobRow (ModuleKnobRow& row, int module, std::initializer_list<ModuleKnobSpec> specs)
 {
-    const auto colour = moduleColour (module);
+    const auto colour = Palette::moduleColour (module);
 
     for (const auto& spec : specs)
     {
@@ -278,13 +263,9 @@ void TolvekContent::updateModulePanel()
     if (commonRows[0].empty() || commonRows[1].empty())
         return;
 
-    const auto readMode = [this, m]
-    { return toIndex (processor.parameterValues[static_cast<size_t> (numModuleParameters * m + mode)]->load(), limiterMode); };
-    const auto readRouting = [this]
-    { return toIndex (processor.parameterValues[static_cast<size_t> (2 * numModuleParameters + GlobalParameter::routing)]->load(), 2); };
-
-    shownMode = readMode();
-    shownRouting = readRouting();
+    const auto shown = readModuleMode (processor, m);
+    shownMode = static_cast<int> (shown);
+    shownRouting = static_cast<int> (readRouting (processor));
 
     for (int i = 0; i < 2; ++i)
     {
@@ -293,7 +274,7 @@ void TolvekContent::updateModulePanel()
         if (modeChoices[iu] != nullptr)
             modeChoices[iu]->setVisible (i == m);
 
-        for (int rowMode = 0; rowMode <= limiterMode; ++rowMode)
+        for (int rowMode = 0; rowMode <= static_cast<int> (ModuleMode::Limiter); ++rowMode)
         {
             auto area = modeRowArea;
             layoutKnobRow (knobRows[iu][static_cast<size_t> (rowMode)], area, i == m && rowMode == shownMode);
@@ -308,7 +289,7 @@ void TolvekContent::updateModulePanel()
 
     for (const auto& entry : commonRow)
     {
-        const bool enabled = shownMode != limiterMode && ! (entry->parameterIndex == color && shownMode == digitalMode);
+        const bool enabled = shown != ModuleMode::Limiter && ! (entry->parameterIndex == color && shown == ModuleMode::Digital);
 
         entry->knob.setEnabled (enabled);
         entry->caption.setEnabled (enabled);
@@ -320,7 +301,8 @@ void TolvekContent::updateModulePanel()
             entry->choice->setEnabled (enabled);
     }
 
-    blendSlider.setEnabled (readRouting() == parallelRouting);
+    // The routing and, below, the mode are read again, as the live values.
+    blendSlider.setEnabled (readRouting (processor) == Routing::Parallel);
 
     const int wMode = getRowWidth (knobRows[mu][static_cast<size_t> (shownMode)]);
     const int wCommon = getRowWidth (commonRow);
@@ -331,7 +313,7 @@ void TolvekContent::updateModulePanel()
     const int free = std::max (0, modeRowArea.getWidth() - wMode - 12);
     slopeView.setBounds (modeRowArea.getX() + wMode + 12, modeRowArea.getY() + 2, free,
                          std::max (0, modeRowArea.getHeight() - 4));
-    slopeView.setVisible (shownMode != limiterMode && free >= 120);
+    slopeView.setVisible (shown != ModuleMode::Limiter && free >= 120);
 
     timingView.setBounds (commonRowArea.getX() + wCommon + 12, commonRowArea.getY() + 2,
                           std::max (0, commonRowArea.getWidth() - wCommon - 12),
@@ -368,45 +350,45 @@ void TolvekContent::updateModulePanel()
     auto& attack = timingView.attackHandle;
     auto& release = timingView.releaseHandle;
 
-    switch (readMode())
+    switch (readModuleMode (processor, m))
     {
-        case 0:
+        case ModuleMode::Digital:
             bind (threshold1, digThreshold);
             bind (ratio1, digRatio);
             bind (attack, digAttack);
             bind (release, digRelease);
             break;
 
-        case 1:
+        case ModuleMode::Opto:
             bind (threshold1, optoPeakReduction, [this, m] (double db) { return optoThresholdToParam (m, db); });
             bind (threshold2, optoThreshold2, [this, m] (double db) { return optoSecondThresholdToParam (m, db); });
             bind (ratio2, optoRatio2);
             break;
 
-        case 2:
+        case ModuleMode::VariMu:
             bind (threshold1, muThreshold);
             break;
 
-        case 3:
+        case ModuleMode::Fet:
             bind (attack, fetAttack);
             bind (release, fetRelease);
             break;
 
-        case 4:
+        case ModuleMode::Vca:
             bind (threshold1, vcaThreshold);
             bind (attack, vcaAttack, [this, m] (double ms) { return vcaAttackToParam (m, ms); });
             bind (release, vcaRelease, [this, m] (double ms) { return vcaReleaseToParam (m, ms); },
                   [this, m] { return isVcaReleaseDraggable (m); });
             break;
 
-        case 5:
+        case ModuleMode::Pwm:
             bind (threshold1, pwmThreshold);
             bind (ratio1, pwmRatio);
             bind (attack, pwmAttack);
             bind (release, pwmRelease);
             break;
 
-        default:
+        case ModuleMode::Limiter:
             bind (attack, limLookahead);
             bind (release, limRelease);
             break;
@@ -445,14 +427,9 @@ void TolvekContent::switchParameterOff (const juce::String& id)
     parameter->endChangeGesture();
 }
 
-bool TolvekContent::isModuleSwitchOn (int module, int parameterIndex) const
-{
-    return processor.parameterValues[static_cast<size_t> (numModuleParameters * module + parameterIndex)]->load() > 0.5f;
-}
-
 bool TolvekContent::isVcaFree (int module) const
 {
-    return isModuleSwitchOn (module, ModuleParameter::vcaFreeTimes);
+    return isModuleSwitchOn (processor, module, ModuleParameter::vcaFreeTimes);
 }
 
 double TolvekContent::snapVcaAttack (int module, double ms) const
@@ -495,8 +472,7 @@ float TolvekContent::optoThresholdToParam (int, double thresholdDb) const
 float TolvekContent::optoSecondThresholdToParam (int module, double thresholdDb) const
 {
     // The second threshold is stored in dB above the first one (-r / 2).
-    const float reduction = processor.parameterValues[static_cast<size_t> (numModuleParameters * module
-                                                                           + ModuleParameter::optoPeakReduction)]->load();
+    const float reduction = readModuleValue (processor, module, ModuleParameter::optoPeakReduction);
     const float half = 0.5f * reduction;
     return static_cast<float> (thresholdDb + static_cast<double> (half));
 }
@@ -513,5 +489,5 @@ float TolvekContent::vcaReleaseToParam (int module, double ms) const
 
 bool TolvekContent::isVcaReleaseDraggable (int module) const
 {
-    return ! isModuleSwitchOn (module, ModuleParameter::vcaAutoRelease);
+    return ! isModuleSwitchOn (processor, module, ModuleParameter::vcaAutoRelease);
 }

@@ -1,5 +1,6 @@
 #include "TolvekContent.h"
 
+#include "ParameterReaders.h"
 #include "UserSettings.h"
 #include "look/Palette.h"
 
@@ -8,35 +9,6 @@
 
 namespace
 {
-constexpr int digitalMode = 0;
-constexpr int optoMode = 1;
-constexpr int vcaMode = 4;
-constexpr int limiterMode = 6;
-
-constexpr int singleRouting = 0;
-constexpr int seriesRouting = 1;
-constexpr int parallelRouting = 2;
-
-constexpr size_t routingIndex = 2 * numModuleParameters + GlobalParameter::routing;
-
-// A raw choice value truncated toward zero and clamped to 0..maximum. The
-// clamp comes first so that no float outside int's range is converted.
-int readIndex (const std::atomic<float>* raw, int maximum) noexcept
-{
-    return static_cast<int> (std::clamp (raw->load(), 0.0f, static_cast<float> (maximum)));
-}
-
-float readRaw (const TolvekAudioProcessor& processor, int module, int parameterIndex) noexcept
-{
-    return processor.parameterValues[(size_t) (module * numModuleParameters + parameterIndex)]->load();
-}
-
-int readMode (const TolvekAudioProcessor& processor, int module) noexcept
-{
-    return readIndex (processor.parameterValues[(size_t) (module * numModuleParameters + ModuleParameter::mode)],
-                      limiterMode);
-}
-
 // The tick sets these texts every 33 ms: made once, so setting an unchanged
 // text neither allocates nor repaints.
 struct TickTexts
@@ -50,7 +22,7 @@ struct TickTexts
     const juce::String english { "EN" };
     const juce::String spanish { "ES" };
     const juce::String initName { "Init" };
-    const juce::String menuMark { juce::CharPointer_UTF8 ("  \xe2\x96\xbe") };
+    const juce::String menuMark { "  " + juce::String::charToString (TolvekLookAndFeel::menuMark) };
 };
 
 const TickTexts& tickTexts()
@@ -62,14 +34,14 @@ const TickTexts& tickTexts()
 
 bool needsLimiterWarning (const TolvekAudioProcessor& processor)
 {
-    const bool limiterA = readMode (processor, 0) == limiterMode;
-    const bool limiterB = readMode (processor, 1) == limiterMode;
-    const int routing = readIndex (processor.parameterValues[routingIndex], parallelRouting);
+    const bool limiterA = readModuleMode (processor, 0) == ModuleMode::Limiter;
+    const bool limiterB = readModuleMode (processor, 1) == ModuleMode::Limiter;
+    const auto routing = readRouting (processor);
 
-    if (routing == parallelRouting)
+    if (routing == Routing::Parallel)
         return limiterA || limiterB;
 
-    if (routing == seriesRouting)
+    if (routing == Routing::Series)
         return limiterA && ! limiterB;
 
     return false;
@@ -88,8 +60,8 @@ void TolvekContent::timerCallback()
     const float reductionB = processor.gainReductionB.exchange (0.0f);
     const float safetyReduction = processor.safetyGainReduction.exchange (0.0f);
     const float truePeak = processor.outputTruePeak.exchange (0.0f);
-    const int routing = readIndex (processor.parameterValues[routingIndex], parallelRouting);
-    const bool moduleBActive = routing != singleRouting;
+    const auto routing = readRouting (processor);
+    const bool moduleBActive = routing != Routing::Single;
     const bool safetyOn = safetyButton.getToggleState();
     const bool warning = needsLimiterWarning (processor);
 
@@ -116,8 +88,7 @@ void TolvekContent::timerCallback()
     snapshot.editedModule = editedModule;
     snapshot.moduleActiveA = true;
     snapshot.moduleActiveB = moduleBActive;
-    const float inputPeak = std::max (inputL, inputR);
-    snapshot.inputLevelDb = inputPeak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (inputPeak)) : -100.0f;
+    snapshot.inputLevelDb = Meters::levelToDecibels (std::max (inputL, inputR));
     snapshot.gainReductionA = reductionA;
     snapshot.gainReductionB = reductionB;
     snapshot.safetyGainReduction = safetyReduction;
@@ -126,13 +97,13 @@ void TolvekContent::timerCallback()
     display.update (snapshot);
 
     // 4. A change made elsewhere (host, undo, preset, A/B) rebuilds the panel once.
-    const int mode = readMode (processor, editedModule);
+    const auto mode = readModuleMode (processor, editedModule);
 
-    if (mode != shownMode || routing != shownRouting)
+    if (static_cast<int> (mode) != shownMode || static_cast<int> (routing) != shownRouting)
         updateModulePanel();
 
     // 5.
-    const bool isLimiter = mode == limiterMode;
+    const bool isLimiter = mode == ModuleMode::Limiter;
     double attackMs = snapshot.settings.attackMs;
     double releaseMs = snapshot.settings.releaseMs;
     double release2Ms = snapshot.settings.release2Ms;
@@ -181,10 +152,10 @@ void TolvekContent::timerCallback()
     warningLabel.setText (english ? texts.warningEnglish : texts.warningSpanish, juce::dontSendNotification);
 
     // 9. Enablement inside the edited module's mode row.
-    if (mode == optoMode)
+    if (mode == ModuleMode::Opto)
     {
-        const bool dual = readRaw (processor, editedModule, ModuleParameter::optoDual) > 0.5f;
-        const auto& row = knobRows[(size_t) editedModule][(size_t) optoMode];
+        const bool dual = isModuleSwitchOn (processor, editedModule, ModuleParameter::optoDual);
+        const auto& row = knobRows[(size_t) editedModule][(size_t) ModuleMode::Opto];
 
         for (const int index : { (int) ModuleParameter::optoThreshold2, (int) ModuleParameter::optoRatio2 })
         {
@@ -193,10 +164,10 @@ void TolvekContent::timerCallback()
             entry.knob.setEnabled (dual);
         }
     }
-    else if (mode == vcaMode)
+    else if (mode == ModuleMode::Vca)
     {
-        const bool autoOff = readRaw (processor, editedModule, ModuleParameter::vcaAutoRelease) < 0.5f;
-        findKnob (knobRows[(size_t) editedModule][(size_t) vcaMode], ModuleParameter::vcaRelease).knob.setEnabled (autoOff);
+        const bool autoOff = readModuleValue (processor, editedModule, ModuleParameter::vcaAutoRelease) < 0.5f;
+        findKnob (knobRows[(size_t) editedModule][(size_t) ModuleMode::Vca], ModuleParameter::vcaRelease).knob.setEnabled (autoOff);
     }
 
     // 10.
@@ -235,7 +206,7 @@ void TolvekContent::timerCallback()
                 entry->choice->repaint();
     };
 
-    if (shownMode >= digitalMode && shownMode <= limiterMode)
+    if (shownMode >= static_cast<int> (ModuleMode::Digital) && shownMode <= static_cast<int> (ModuleMode::Limiter))
         repaintChoices (knobRows[(size_t) editedModule][(size_t) shownMode]);
 
     repaintChoices (commonRows[(size_t) editedModule]);

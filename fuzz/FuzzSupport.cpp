@@ -150,8 +150,8 @@ juce::MemoryBlock chunkOf (const juce::String& text)
     out.writeByte (0);
     return out.getMemoryBlock();
 }
-} // namespace
 
+// With TOLVEK_FUZZ_SEEDS set, writes valid inputs of the current format there.
 void writeSeedsIfAsked (bool asPresets)
 {
     const char* folderName = std::getenv ("TOLVEK_FUZZ_SEEDS");
@@ -183,5 +183,16 @@ void writeSeedsIfAsked (bool asPresets)
         write ("edited.chunk", saveChunk (*edited));
         write ("sparse.chunk", chunkOf (sparseDocument()));
     }
+}
+} // namespace
+
+void initialiseTarget (bool asPresets)
+{
+    processor();
+
+    if (asPresets)
+        scratchFolder();
+
+    writeSeedsIfAsked (asPresets);
 }
 } // namespace fuzzsupport

@@ -29,7 +29,9 @@ void requireSameValues (const std::vector<float>& actual, const std::vector<floa
 // has one, since every preset save is flushed to disk.
 const juce::File& scratchFolder();
 
-// With TOLVEK_FUZZ_SEEDS set, writes valid inputs of the current format
-// there: host chunks, or preset files when asPresets.
-void writeSeedsIfAsked (bool asPresets);
+// A target's LLVMFuzzerInitialize: makes the processor (and, for preset
+// files, the scratch folder) before the first input; with TOLVEK_FUZZ_SEEDS
+// set, writes valid inputs of the current format there: host chunks, or
+// preset files when asPresets.
+void initialiseTarget (bool asPresets);
 } // namespace fuzzsupport

@@ -6,8 +6,7 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    fuzzsupport::processor();
-    fuzzsupport::writeSeedsIfAsked (false);
+    fuzzsupport::initialiseTarget (false);
     return 0;
 }
 

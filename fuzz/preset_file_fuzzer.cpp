@@ -7,9 +7,7 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    fuzzsupport::processor();
-    fuzzsupport::scratchFolder();
-    fuzzsupport::writeSeedsIfAsked (true);
+    fuzzsupport::initialiseTarget (true);
     return 0;
 }
 

@@ -23,6 +23,16 @@ float pulse (int32_t tickCount)
 {
     return (float) std::sin (0.35 * (double) tickCount);
 }
+
+// The red face of a banner or of the pill on a dark rim 3 px wider all round,
+// the rim at alpha 0.85 x fade.
+void fillAlertBox (juce::Graphics& g, juce::Rectangle<float> face, float fade, float faceAlpha)
+{
+    g.setColour (Palette::well.withAlpha (0.85f * fade));
+    g.fillRoundedRectangle (face.expanded (3.0f), 4.0f);
+    g.setColour (Palette::red.withAlpha (faceAlpha));
+    g.fillRoundedRectangle (face, 2.0f);
+}
 } // namespace
 
 DisplaySnapshot::DisplaySnapshot() noexcept = default;
@@ -154,11 +164,6 @@ Display::BannerText Display::warningBannerText (bool english)
              "Algo suena despu\xc3\xa9s de \xc3\xa9l o en paralelo. Ponlo el \xc3\xbaltimo, en SERIES." };
 }
 
-juce::Colour Display::moduleColour() const
-{
-    return snapshot.editedModule == 0 ? Palette::orange : Palette::blue;
-}
-
 //==============================================================================
 void Display::paint (juce::Graphics& g)
 {
@@ -166,7 +171,7 @@ void Display::paint (juce::Graphics& g)
     const auto& b = layout.bounds;
     const auto& s = layout.square;
     const auto& graph = layout.graph;
-    const auto colour = moduleColour();
+    const auto colour = Palette::moduleColour (snapshot.editedModule);
 
     g.setColour (Palette::background);
     g.fillRoundedRectangle (b, 3.0f);
@@ -244,7 +249,6 @@ void Display::paint (juce::Graphics& g)
     const int edited = snapshot.editedModule == 0 ? 0 : 1;
     const int other = 1 - edited;
     const bool active[2] { snapshot.moduleActiveA, snapshot.moduleActiveB };
-    const juce::Colour traceColour[2] { Palette::orange, Palette::blue };
 
     // The area between 0 dB (top) and the trace is the reduction; oldest entry on the left.
     const auto tracePath = [this, &graph] (int m)
@@ -265,14 +269,14 @@ void Display::paint (juce::Graphics& g)
 
     if (active[other])
     {
-        g.setColour (traceColour[other].withAlpha (0.6f));
+        g.setColour (Palette::moduleColour (other).withAlpha (0.6f));
         g.strokePath (tracePath (other), juce::PathStrokeType (1.3f));
     }
 
     if (active[edited])
     {
         const auto path = tracePath (edited);
-        const auto c = traceColour[edited];
+        const auto c = Palette::moduleColour (edited);
         g.setGradientFill (juce::ColourGradient (c.withAlpha (0.1f), graph.getX(), graph.getY(),
                                                  c.withAlpha (0.45f), graph.getX(), graph.getBottom(), false));
         g.fillPath (path);
@@ -301,10 +305,7 @@ void Display::paint (juce::Graphics& g)
         const float p = pulse (tickCount);
         const auto pill = juce::Rectangle<float> (330.0f, 26.0f).withCentre ({ b.getX() + b.getWidth() / 2.0f, b.getBottom() - 30.0f });
 
-        g.setColour (Palette::well.withAlpha (0.85f * n));
-        g.fillRoundedRectangle (pill.expanded (3.0f), 4.0f);
-        g.setColour (Palette::red.withAlpha (n * (0.82f + 0.18f * p)));
-        g.fillRoundedRectangle (pill, 2.0f);
+        fillAlertBox (g, pill, n, n * (0.82f + 0.18f * p));
         g.setColour (Palette::white.withAlpha (n));
         g.setFont (uiFont (11.5f));
         g.drawText (pillText(), pill, juce::Justification::centred, true);
@@ -319,10 +320,7 @@ void Display::drawBanner (juce::Graphics& g, int ticks, float centreY, const juc
     const auto box = juce::Rectangle<float> (std::min (b.getWidth() - 40.0f, 560.0f), 44.0f)
                          .withCentre ({ b.getX() + b.getWidth() / 2.0f, centreY });
 
-    g.setColour (Palette::well.withAlpha (0.85f * n));
-    g.fillRoundedRectangle (box.expanded (3.0f), 4.0f);
-    g.setColour (Palette::red.withAlpha (n * (0.85f + 0.15f * p)));
-    g.fillRoundedRectangle (box, 2.0f);
+    fillAlertBox (g, box, n, n * (0.85f + 0.15f * p));
 
     g.setColour (Palette::white.withAlpha (n));
     g.setFont (uiFont (12.5f));

@@ -91,7 +91,6 @@ public:
     float safetyGainReductionHold = 0.0f;
 
 private:
-    [[nodiscard]] juce::Colour moduleColour() const;
     void drawBanner (juce::Graphics&, int ticks, float centreY, const juce::String& title, const juce::String& message) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Display)

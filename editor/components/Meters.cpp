@@ -208,14 +208,13 @@ void Meters::paint (juce::Graphics& g)
         const float x = drawColumnHeader (g, layout, 1, "GR", juce::String ((double) gainReductionHold, 1), Palette::text, "A", "B");
         const float reduction[2] { gainReductionA, gainReductionB };
         const bool active[2] { moduleActiveA, moduleActiveB };
-        const juce::Colour colour[2] { Palette::orange, Palette::blue };
 
         for (int i = 0; i < 2; ++i)
         {
             const juce::Rectangle<float> bar (x + barStep * (float) i, bars.getY(), barWidth, bars.getHeight());
             g.setColour (Palette::well);
             g.fillRect (bar);
-            g.setColour (colour[i].withAlpha (active[i] ? 1.0f : 0.15f));
+            g.setColour (Palette::moduleColour (i).withAlpha (active[i] ? 1.0f : 0.15f));
             g.fillRect (bar.withHeight (bars.getHeight() * juce::jlimit (0.0f, 1.0f, reduction[i] * (-2.0f / (float) range))));
         }
 

@@ -12,13 +12,6 @@ constexpr double floorDb = -54.0;
 constexpr double rangeDb = 54.0;
 constexpr float captionHeight = 24.0f;
 constexpr float captionLineHeight = 11.0f;
-
-// The inner rectangle both views share: 8 px sides, 6 px top and bottom.
-juce::Rectangle<float> innerArea (const juce::Component& c)
-{
-    const auto b = c.getLocalBounds().toFloat();
-    return { 8.0f, 6.0f, juce::jmax (0.0f, b.getWidth() - 16.0f), juce::jmax (0.0f, b.getHeight() - 12.0f) };
-}
 } // namespace
 
 void drawHandle (juce::Graphics& g, juce::Point<float> centre, bool active, juce::Colour colour)
@@ -39,12 +32,36 @@ bool isHandleUsable (const ParameterHandle& handle)
     return handle.parameter != nullptr && (! handle.isEnabled || handle.isEnabled());
 }
 
+HandleViewAreas getHandleViewAreas (const juce::Component& view)
+{
+    const auto b = view.getLocalBounds().toFloat();
+    const juce::Rectangle<float> inner (8.0f, 6.0f, juce::jmax (0.0f, b.getWidth() - 16.0f), juce::jmax (0.0f, b.getHeight() - 12.0f));
+    const float stripHeight = juce::jmin (inner.getHeight(), captionHeight);
+
+    return { inner.withHeight (juce::jmax (0.0f, inner.getHeight() - captionHeight)),
+             { inner.getX(), inner.getBottom() - stripHeight, inner.getWidth(), stripHeight } };
+}
+
+void drawHandleViewCaption (juce::Graphics& g, const juce::String& topLine, const juce::String& bottomLine,
+                            juce::Rectangle<float> area)
+{
+    g.setFont (uiFont (9.0f));
+    g.setColour (Palette::dim);
+    g.drawText (topLine, area.withHeight (captionLineHeight), juce::Justification::centredLeft, true);
+
+    g.setFont (plainUiFont (10.5f));
+    g.setColour (Palette::text);
+    g.drawText (bottomLine,
+                juce::Rectangle<float> (area.getX(), area.getY() + captionLineHeight, area.getWidth(),
+                                        juce::jmax (0.0f, area.getHeight() - captionLineHeight)),
+                juce::Justification::centredLeft, true);
+}
+
 SlopeView::~SlopeView() = default;
 
 juce::Rectangle<float> SlopeView::getPlotArea() const
 {
-    const auto inner = innerArea (*this);
-    return inner.withHeight (juce::jmax (0.0f, inner.getHeight() - captionHeight));
+    return getHandleViewAreas (*this).plot;
 }
 
 float SlopeView::dbToX (double db) const
@@ -82,11 +99,6 @@ double SlopeView::getStageThreshold (int stage) const noexcept
 double SlopeView::getStageRatio (int stage) const noexcept
 {
     return stage == 0 ? settings.ratio : settings.ratio2;
-}
-
-juce::Colour SlopeView::getModuleColour() const noexcept
-{
-    return moduleIndex == 0 ? Palette::orange : Palette::blue;
 }
 
 int SlopeView::findHandle (float x) const
@@ -165,11 +177,8 @@ void SlopeView::mouseUp (const juce::MouseEvent&)
 void SlopeView::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto inner = innerArea (*this);
-    const auto plot = getPlotArea();
-    const float stripHeight = juce::jmin (inner.getHeight(), captionHeight);
-    const juce::Rectangle<float> caption (inner.getX(), inner.getBottom() - stripHeight, inner.getWidth(), stripHeight);
-    const auto colour = getModuleColour();
+    const auto [plot, caption] = getHandleViewAreas (*this);
+    const auto colour = Palette::moduleColour (moduleIndex);
     const int stages = getStageCount();
 
     g.setColour (Palette::background);
@@ -238,14 +247,5 @@ void SlopeView::paint (juce::Graphics& g)
 void SlopeView::drawCaption (juce::Graphics& g, const juce::String& topLine, const juce::String& bottomLine,
                              juce::Rectangle<float> area)
 {
-    g.setFont (uiFont (9.0f));
-    g.setColour (Palette::dim);
-    g.drawText (topLine, area.withHeight (captionLineHeight), juce::Justification::centredLeft, true);
-
-    g.setFont (plainUiFont (10.5f));
-    g.setColour (Palette::text);
-    g.drawText (bottomLine,
-                juce::Rectangle<float> (area.getX(), area.getY() + captionLineHeight, area.getWidth(),
-                                        juce::jmax (0.0f, area.getHeight() - captionLineHeight)),
-                juce::Justification::centredLeft, true);
+    drawHandleViewCaption (g, topLine, bottomLine, area);
 }

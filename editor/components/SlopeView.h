@@ -16,6 +16,22 @@ void drawHandle (juce::Graphics& g, juce::Point<float> centre, bool active, juce
 // afresh at every paint and mouse event, since the bindings' rules change live.
 [[nodiscard]] bool isHandleUsable (const ParameterHandle& handle);
 
+// Where the curve and timing views draw, shared so that their plots line up:
+// inside 8 px sides and 6 px top and bottom margins, a caption strip of up to
+// 24 px at the bottom and the plot above it.
+struct HandleViewAreas
+{
+    juce::Rectangle<float> plot;
+    juce::Rectangle<float> caption;
+};
+
+[[nodiscard]] HandleViewAreas getHandleViewAreas (const juce::Component& view);
+
+// A two-line caption of those views: the top line 11 px high in dim uiFont 9,
+// the bottom line under it in plainUiFont 10.5 and the text colour.
+void drawHandleViewCaption (juce::Graphics& g, const juce::String& topLine, const juce::String& bottomLine,
+                            juce::Rectangle<float> area);
+
 // The static transfer curve of the edited module, -54..0 dB on both axes, with
 // a handle per stage at its threshold. Dragging moves the nearest active
 // stage's threshold with the mouse x and scales its ratio with the vertical
@@ -59,7 +75,6 @@ private:
     [[nodiscard]] bool isStageActive (int stage) const;
     [[nodiscard]] double getStageThreshold (int stage) const noexcept;
     [[nodiscard]] double getStageRatio (int stage) const noexcept;
-    [[nodiscard]] juce::Colour getModuleColour() const noexcept;
 
     int32_t dragStage = -1;       // 0 or 1 while dragging
     double dragStartRatio = 4.0;  // the dragged stage's ratio at mouse down

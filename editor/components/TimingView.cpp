@@ -3,7 +3,6 @@
 #include "SlopeView.h"
 
 #include "../look/Palette.h"
-#include "../look/UiFont.h"
 
 #include <cmath>
 
@@ -12,8 +11,6 @@ namespace
 constexpr double span = 30000.0;  // both axes cover a factor of 30000
 constexpr double attackStartMs = 0.01;
 constexpr float axisGap = 4.0f;
-constexpr float captionHeight = 24.0f;
-constexpr float captionLineHeight = 11.0f;
 
 const double logSpan = std::log (span);
 
@@ -28,28 +25,13 @@ Axes axesOf (const TimingLayout& layout)
     return { layout.plot.getX(), layout.split - layout.plot.getX(),
              releaseStart, layout.plot.getRight() - releaseStart };
 }
-
-// Same inner rectangle as the curve view's, so the two plots line up.
-juce::Rectangle<float> innerArea (const juce::Component& c)
-{
-    const auto b = c.getLocalBounds().toFloat();
-    return { 8.0f, 6.0f, juce::jmax (0.0f, b.getWidth() - 16.0f), juce::jmax (0.0f, b.getHeight() - 12.0f) };
-}
-
-juce::Rectangle<float> captionStrip (const juce::Component& c)
-{
-    const auto inner = innerArea (c);
-    const float height = juce::jmin (inner.getHeight(), captionHeight);
-    return { inner.getX(), inner.getBottom() - height, inner.getWidth(), height };
-}
 } // namespace
 
 TimingView::~TimingView() = default;
 
 TimingLayout TimingView::getLayout() const
 {
-    const auto inner = innerArea (*this);
-    const auto plot = inner.withHeight (juce::jmax (0.0f, inner.getHeight() - captionHeight));
+    const auto plot = getHandleViewAreas (*this).plot;
     return { plot, plot.getX() + 0.42f * plot.getWidth() };
 }
 
@@ -161,7 +143,7 @@ void TimingView::paint (juce::Graphics& g)
     const auto axes = axesOf (layout);
     const float left = plot.getX(), top = plot.getY(), right = plot.getRight(), height = plot.getHeight();
     const float split = layout.split;
-    const auto colour = moduleIndex == 0 ? Palette::orange : Palette::blue;
+    const auto colour = Palette::moduleColour (moduleIndex);
 
     g.setColour (Palette::background);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f);
@@ -212,35 +194,18 @@ void TimingView::paint (juce::Graphics& g)
     drawHandle (g, { releaseAxisX (layout, releaseMs), top + height * (float) releaseLevel },
                 isHandleUsable (releaseHandle), colour);
 
-    const auto caption = captionStrip (*this);
+    // Each part's caption under it: its name over its time.
+    const auto caption = getHandleViewAreas (*this).caption;
     const float releaseStart = split + axisGap;
 
-    const auto labels = caption.withHeight (captionLineHeight);
-    g.setFont (uiFont (9.0f));
-    g.setColour (Palette::dim);
-    g.drawText (limiterMode ? "LOOKAHEAD" : "ATTACK",
-                juce::Rectangle<float> (juce::jmin (labels.getX(), split), labels.getY(),
-                                        juce::jmax (0.0f, split - labels.getX()), captionLineHeight),
-                juce::Justification::centredLeft, true);
-    g.drawText ("RELEASE",
-                juce::Rectangle<float> (releaseStart, labels.getY(),
-                                        juce::jmax (0.0f, labels.getRight() - releaseStart), captionLineHeight),
-                juce::Justification::centredLeft, true);
-
-    const juce::Rectangle<float> values (caption.getX(), caption.getY() + captionLineHeight, caption.getWidth(),
-                                         juce::jmax (0.0f, caption.getHeight() - captionLineHeight));
     auto releaseText = formatTime (releaseMs);
     if (release2Ms > 0.0)
         releaseText += " + " + formatTime (release2Ms);
 
-    g.setFont (plainUiFont (10.5f));
-    g.setColour (Palette::text);
-    g.drawText (formatTime (attackMs),
-                juce::Rectangle<float> (juce::jmin (values.getX(), split), values.getY(),
-                                        juce::jmax (0.0f, split - values.getX()), values.getHeight()),
-                juce::Justification::centredLeft, true);
-    g.drawText (releaseText,
-                juce::Rectangle<float> (releaseStart, values.getY(),
-                                        juce::jmax (0.0f, values.getRight() - releaseStart), values.getHeight()),
-                juce::Justification::centredLeft, true);
+    drawHandleViewCaption (g, limiterMode ? "LOOKAHEAD" : "ATTACK", formatTime (attackMs),
+                           { juce::jmin (caption.getX(), split), caption.getY(),
+                             juce::jmax (0.0f, split - caption.getX()), caption.getHeight() });
+    drawHandleViewCaption (g, "RELEASE", releaseText,
+                           { releaseStart, caption.getY(), juce::jmax (0.0f, caption.getRight() - releaseStart),
+                             caption.getHeight() });
 }

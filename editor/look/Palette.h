@@ -17,4 +17,10 @@ inline const juce::Colour orange { 0xffff7a33u };
 inline const juce::Colour blue { 0xff6fb7e0u };
 inline const juce::Colour red { 0xffe5484du };
 inline const juce::Colour white { 0xffffffffu };
+
+// Every element that belongs to one module: orange for module A (0), blue for B.
+[[nodiscard]] inline juce::Colour moduleColour (int module)
+{
+    return module == 0 ? orange : blue;
+}
 } // namespace Palette

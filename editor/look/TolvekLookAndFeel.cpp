@@ -60,6 +60,52 @@ juce::Font TolvekLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHe
     return uiFont (juce::jmin (0.52f * (float) buttonHeight, 11.5f));
 }
 
+void TolvekLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
+                                        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto& text = button.getButtonText();
+
+    if (text.getLastCharacter() != menuMark)
+    {
+        LookAndFeel_V4::drawButtonText (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+        return;
+    }
+
+    // The text is laid out as LookAndFeel_V2::drawButtonText lays it out, so
+    // it sits where it always would; only the mark's glyph becomes a path.
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+    const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+    const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    const int textWidth = button.getWidth() - leftIndent - rightIndent;
+
+    if (textWidth <= 0)
+        return;
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, (float) leftIndent, (float) yIndent, (float) textWidth,
+                          (float) (button.getHeight() - yIndent * 2), juce::Justification::centred, 2);
+
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                            : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+
+    // A text cut short to fit ends in an ellipsis instead: drawn as laid out.
+    const int last = glyphs.getNumGlyphs() - 1;
+
+    if (last >= 0 && glyphs.getGlyph (last).getCharacter() == menuMark)
+    {
+        const auto& mark = glyphs.getGlyph (last);
+        const auto triangle = menuMarkTriangle (mark.getBounds(), mark.getBaselineY(), font.getHeight());
+        glyphs.removeRangeOfGlyphs (last, 1);
+        g.fillPath (triangle);
+    }
+
+    glyphs.draw (g);
+}
+
 //==============================================================================
 void TolvekLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
@@ -185,6 +231,18 @@ juce::TextLayout TolvekLookAndFeel::layoutTooltipText (const juce::String& text)
     juce::TextLayout layout;
     layout.createLayout (attributed, 320.0f);
     return layout;
+}
+
+juce::Path TolvekLookAndFeel::menuMarkTriangle (juce::Rectangle<float> glyphCell, float baselineY, float fontHeight)
+{
+    const float halfWidth = 0.25f * fontHeight;
+    const float centreX = glyphCell.getCentreX();
+
+    juce::Path triangle;
+    triangle.addTriangle (centreX - halfWidth, baselineY - 0.45f * fontHeight,
+                          centreX + halfWidth, baselineY - 0.45f * fontHeight,
+                          centreX, baselineY - 0.1f * fontHeight);
+    return triangle;
 }
 
 juce::Rectangle<int> TolvekLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,

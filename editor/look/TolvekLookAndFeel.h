@@ -5,6 +5,8 @@
 // The editor's look: LookAndFeel_V4's dark scheme with the palette's colours,
 // flat button faces, a thin track-and-arc knob, a gradient blend slider and
 // word-wrapped tooltips. Custom components paint with the palette directly.
+// A text button's trailing menu mark (U+25BE) is drawn as a path, since the
+// default fonts may lack the glyph and JUCE 7 has no font fallback.
 class TolvekLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -13,6 +15,8 @@ public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
@@ -31,4 +35,10 @@ public:
     // The tooltip text as both tooltip operations measure and draw it:
     // plain 13 px, wrapped at word boundaries within 320 px.
     [[nodiscard]] static juce::TextLayout layoutTooltipText (const juce::String& text);
+
+    // The menu mark a button text may end with, and the triangle drawn in its
+    // place: pointing down, half the font height wide, centred on the glyph's
+    // cell, its top edge 0.45 and its tip 0.1 font heights above the baseline.
+    static constexpr juce::juce_wchar menuMark = 0x25be;
+    [[nodiscard]] static juce::Path menuMarkTriangle (juce::Rectangle<float> glyphCell, float baselineY, float fontHeight);
 };

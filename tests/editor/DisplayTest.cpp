@@ -1,8 +1,8 @@
 #include "editor/components/Display.h"
-#include "editor/UserSettings.h"
 #include "editor/look/Palette.h"
 #include "processor/RealtimeGuard.h"
 #include "PixelProbe.h"
+#include "ScopedHelpLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,6 @@
 namespace
 {
 const juce::Colour black { 0xff000000u };
-
-// The help language for one test; the previous one comes back afterwards.
-class ScopedHelpLanguage
-{
-public:
-    explicit ScopedHelpLanguage (bool english) : previous (isEnglishHelp()) { setEnglishHelp (english); }
-    ~ScopedHelpLanguage() { setEnglishHelp (previous); }
-
-private:
-    bool previous;
-};
 
 // The content's size for the display->
 class DisplayTest : public testing::Test

@@ -1,6 +1,7 @@
 #include "editor/components/Meters.h"
 #include "editor/look/Palette.h"
 #include "processor/RealtimeGuard.h"
+#include "MouseEvents.h"
 #include "PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,7 @@ protected:
 
     juce::Image render() { return renderComponent (meters, black); }
 
-    juce::MouseEvent eventAt (float x, float y)
-    {
-        const juce::Point<float> position (x, y);
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &meters, &meters, now, position, now, 1, false };
-    }
+    juce::MouseEvent eventAt (float x, float y) { return mouseEventAt (meters, { x, y }); }
 
     Meters meters;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/UserSettings.h"
 #include "processor/PresetFolder.h"
 #include "processor/TolvekAudioProcessor.h"
+#include "ScopedHelpLanguage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,17 +45,6 @@ public:
 
 private:
     juce::File previous;
-};
-
-// Sets the help language for one test and restores the previous one.
-class ScopedHelpLanguage
-{
-public:
-    explicit ScopedHelpLanguage (bool english) : previous (isEnglishHelp()) { setEnglishHelp (english); }
-    ~ScopedHelpLanguage() { setEnglishHelp (previous); }
-
-private:
-    bool previous;
 };
 
 // Sets a parameter to a plain (denormalised) value, as the host would.

@@ -1,6 +1,7 @@
 #include "editor/components/SegmentedChoice.h"
 #include "editor/look/Palette.h"
 #include "FixtureProcessor.h"
+#include "MouseEvents.h"
 #include "PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,7 @@ protected:
 
     juce::AudioProcessorParameter& routing() { return *processor.state.getParameter ("routing"); }
 
-    juce::MouseEvent eventAt (int x)
-    {
-        const juce::Point<float> position ((float) x, 12.0f);
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &choice, &choice, now, position, now, 1, false };
-    }
+    juce::MouseEvent eventAt (int x) { return mouseEventAt (choice, { (float) x, 12.0f }); }
 
     FixtureProcessor processor;
     SegmentedChoice choice { processor.state, "routing", Palette::orange };

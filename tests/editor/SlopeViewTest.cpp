@@ -3,6 +3,8 @@
 #include "editor/look/UiFont.h"
 #include "processor/TolvekAudioProcessor.h"
 #include "FixtureProcessor.h"
+#include "HandleViewTestSupport.h"
+#include "MouseEvents.h"
 #include "PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +18,6 @@ namespace
 {
 const juce::Colour black { 0xff000000u };
 
-// Mouse event on `view` at `position`, the button having gone down at `downAt`.
-juce::MouseEvent mouseAt (juce::Component& view, juce::Point<float> position, juce::Point<float> downAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &view, &view, now, downAt, now, 1, false };
-}
-
-// A handle on `parameter` whose converter records every view value it is given.
-ParameterHandle recordingHandle (juce::RangedAudioParameter& parameter, std::vector<double>& viewValues)
-{
-    ParameterHandle handle;
-    handle.parameter = &parameter;
-    handle.toParam = [&viewValues] (double v) { viewValues.push_back (v); return (float) v; };
-    return handle;
-}
-
 // 216 x 130: plot 200 px wide from x 8 (x = 8 + 200 (dB + 54) / 54), 94 px high
 // from y 6 (bottom 100); caption strip y 100..124.
 class SlopeViewLogic : public testing::Test
@@ -47,9 +30,9 @@ protected:
     void drag (float downX, juce::Point<float> to)
     {
         const juce::Point<float> down (downX, 50.0f);
-        view.mouseDown (mouseAt (view, down, down));
-        view.mouseDrag (mouseAt (view, to, down));
-        view.mouseUp (mouseAt (view, to, down));
+        view.mouseDown (mouseEventAt (view, down, down));
+        view.mouseDrag (mouseEventAt (view, to, down));
+        view.mouseUp (mouseEventAt (view, to, down));
     }
 
     FixtureProcessor fixture;
@@ -173,7 +156,7 @@ TEST_P (SlopeViewPick, PicksTheHorizontallyNearestActiveStage)
 
     EXPECT_EQ (view.findHandle (c.x), c.expected);
 
-    view.mouseMove (mouseAt (view, { c.x, 120.0f }, { c.x, 120.0f }));
+    view.mouseMove (mouseEventAt (view, { c.x, 120.0f }, { c.x, 120.0f }));
     EXPECT_TRUE (view.getMouseCursor() == (c.expected >= 0 ? juce::MouseCursor::DraggingHandCursor
                                                             : juce::MouseCursor::NormalCursor));
 }
@@ -232,14 +215,14 @@ TEST_F (SlopeViewDrag, SetsSnappedThresholdAndRatioInOneGesturePerParameter)
     ParameterRecorder ratioEvents (parameter ("dig_ratio"));
 
     const juce::Point<float> down (view.dbToX (-18.0), 60.0f);
-    view.mouseDown (mouseAt (view, down, down));
+    view.mouseDown (mouseEventAt (view, down, down));
     EXPECT_EQ (thresholdEvents.events, std::vector<juce::String> { "begin" }) << "mouseDown sets no value";
     EXPECT_EQ (ratioEvents.events, std::vector<juce::String> { "begin" });
 
-    view.mouseDrag (mouseAt (view, { 150.0f, 80.0f }, down));
-    view.mouseDrag (mouseAt (view, { 108.0f, 32.0f }, down));  // 28 px up
-    view.mouseUp (mouseAt (view, { 108.0f, 32.0f }, down));
-    view.mouseUp (mouseAt (view, { 108.0f, 32.0f }, down));    // a stray second up ends nothing
+    view.mouseDrag (mouseEventAt (view, { 150.0f, 80.0f }, down));
+    view.mouseDrag (mouseEventAt (view, { 108.0f, 32.0f }, down));  // 28 px up
+    view.mouseUp (mouseEventAt (view, { 108.0f, 32.0f }, down));
+    view.mouseUp (mouseEventAt (view, { 108.0f, 32.0f }, down));    // a stray second up ends nothing
 
     EXPECT_NEAR (plain ("dig_th"), -27.0f, 1.0e-4f);
     EXPECT_NEAR (plain ("dig_ratio"), 1.5f, 1.0e-4f) << "3 x exp(-0.7) = 1.49, snapped to 0.1";
@@ -271,9 +254,9 @@ TEST_F (SlopeViewDrag, StageWithoutUsableThresholdDragsOnlyItsRatio)
 
         // Picked at the threshold's x even though only the ratio can move.
         const juce::Point<float> down (view.dbToX (-18.0) + 30.0f, 60.0f);
-        view.mouseDown (mouseAt (view, down, down));
-        view.mouseDrag (mouseAt (view, { 20.0f, 100.0f }, down));  // 40 px down
-        view.mouseUp (mouseAt (view, { 20.0f, 100.0f }, down));
+        view.mouseDown (mouseEventAt (view, down, down));
+        view.mouseDrag (mouseEventAt (view, { 20.0f, 100.0f }, down));  // 40 px down
+        view.mouseUp (mouseEventAt (view, { 20.0f, 100.0f }, down));
 
         EXPECT_TRUE (thresholdEvents.events.empty()) << c.what;
         EXPECT_NEAR (plain ("dig_th"), -18.0f, 1.0e-4f) << c.what;
@@ -288,12 +271,12 @@ TEST_F (SlopeViewDrag, WithoutADragUnderWayMouseEventsWriteNothing)
 
     // No active stage: the press starts no drag.
     const juce::Point<float> down (view.dbToX (-18.0), 60.0f);
-    view.mouseDown (mouseAt (view, down, down));
+    view.mouseDown (mouseEventAt (view, down, down));
 
     // Bound only now: the drag and release that follow still belong to no drag.
     view.thresholdHandles[0].parameter = &parameter ("dig_th");
-    view.mouseDrag (mouseAt (view, { 20.0f, 60.0f }, down));
-    view.mouseUp (mouseAt (view, { 20.0f, 60.0f }, down));
+    view.mouseDrag (mouseEventAt (view, { 20.0f, 60.0f }, down));
+    view.mouseUp (mouseEventAt (view, { 20.0f, 60.0f }, down));
 
     EXPECT_TRUE (thresholdEvents.events.empty());
     EXPECT_NEAR (plain ("dig_th"), -18.0f, 1.0e-4f);
@@ -356,18 +339,8 @@ TEST_F (SlopeViewPixels, UnityLineIsDimAtFortyPercent)
     EXPECT_NEAR (coverage, 0.4 * std::sqrt (1.25), 0.04);
 }
 
-struct ColourCase
-{
-    const char* what;
-    int moduleIndex;
-    bool bound;
-    juce::Colour curve, halo;
-};
-
-void PrintTo (const ColourCase& c, std::ostream* os) { *os << c.what; }
-
 class SlopeViewColour : public SlopeViewPixels,
-                        public testing::WithParamInterface<ColourCase> {};
+                        public testing::WithParamInterface<ModuleColourCase> {};
 
 TEST_P (SlopeViewColour, CurveAndHandleInTheModuleColour)
 {
@@ -383,10 +356,7 @@ TEST_P (SlopeViewColour, CurveAndHandleInTheModuleColour)
     EXPECT_TRUE (pixelIs (image, 98, 63, c.halo)) << "5.4 px from the handle's centre";
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, SlopeViewColour, testing::Values (
-    ColourCase { "module A, active", 0, true, Palette::orange, over (Palette::well, Palette::orange.withAlpha ((juce::uint8) 76)) },
-    ColourCase { "module B, active", 1, true, Palette::blue, over (Palette::well, Palette::blue.withAlpha ((juce::uint8) 76)) },
-    ColourCase { "module B, no usable handle: small dot, no halo", 1, false, Palette::blue, Palette::well }));
+INSTANTIATE_TEST_SUITE_P (Cases, SlopeViewColour, testing::ValuesIn (moduleColourCases));
 
 TEST_F (SlopeViewPixels, HandlesAreClippedToThePlot)
 {

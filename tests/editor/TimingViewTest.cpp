@@ -3,6 +3,8 @@
 #include "editor/look/UiFont.h"
 #include "processor/TolvekAudioProcessor.h"
 #include "FixtureProcessor.h"
+#include "HandleViewTestSupport.h"
+#include "MouseEvents.h"
 #include "PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +19,6 @@ namespace
 const juce::Colour black { 0xff000000u };
 const double e = 2.718281828459045;
 
-juce::MouseEvent mouseAt (juce::Component& view, juce::Point<float> position, juce::Point<float> downAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &view, &view, now, downAt, now, 1, false };
-}
-
 // 216 x 96: plot (8, 6, 200, 60), split S = 92; attack axis 8..92, release
 // axis 96..208; caption strip y 66..90.
 class TimingViewTest : public testing::Test
@@ -34,12 +27,6 @@ protected:
     TimingViewTest() { view.setSize (216, 96); }
 
     juce::RangedAudioParameter& anyParameter() { return *fixture.state.getParameter ("thr"); }
-
-    void bindRecording (ParameterHandle& handle, std::vector<double>& viewValues)
-    {
-        handle.parameter = &anyParameter();
-        handle.toParam = [&viewValues] (double v) { viewValues.push_back (v); return (float) v; };
-    }
 
     FixtureProcessor fixture;
     TimingView view;
@@ -70,14 +57,14 @@ TEST_P (TimingViewDrag, MapsMouseXToLogTimeOfThePressedPart)
 {
     const auto& c = GetParam();
     std::vector<double> attackValues, releaseValues;
-    bindRecording (view.attackHandle, attackValues);
-    bindRecording (view.releaseHandle, releaseValues);
+    view.attackHandle = recordingHandle (anyParameter(), attackValues);
+    view.releaseHandle = recordingHandle (anyParameter(), releaseValues);
 
     const juce::Point<float> down (c.downX, 30.0f);
-    view.mouseDown (mouseAt (view, down, down));
+    view.mouseDown (mouseEventAt (view, down, down));
     if (c.dragX != c.downX)
-        view.mouseDrag (mouseAt (view, { c.dragX, 80.0f }, down));
-    view.mouseUp (mouseAt (view, { c.dragX, 80.0f }, down));
+        view.mouseDrag (mouseEventAt (view, { c.dragX, 80.0f }, down));
+    view.mouseUp (mouseEventAt (view, { c.dragX, 80.0f }, down));
 
     const auto& hit = c.attack ? attackValues : releaseValues;
     const auto& other = c.attack ? releaseValues : attackValues;
@@ -128,7 +115,7 @@ TEST_P (TimingViewPick, PicksThePartUnderTheMouseWithoutFallback)
                                                       : nullptr;
     EXPECT_EQ (view.findHandle (c.x), expected);
 
-    view.mouseMove (mouseAt (view, { c.x, 80.0f }, { c.x, 80.0f }));
+    view.mouseMove (mouseEventAt (view, { c.x, 80.0f }, { c.x, 80.0f }));
     EXPECT_TRUE (view.getMouseCursor() == (expected != nullptr ? juce::MouseCursor::LeftRightResizeCursor
                                                                : juce::MouseCursor::NormalCursor));
 }
@@ -198,15 +185,15 @@ TEST (TimingViewParameters, DragSetsTheSnappedTimeInOneGesture)
     ParameterRecorder releaseEvents (release);
 
     const juce::Point<float> down (50.0f, 30.0f);
-    view.mouseDown (mouseAt (view, down, down));
+    view.mouseDown (mouseEventAt (view, down, down));
     ASSERT_EQ (attackEvents.events.size(), 2u) << "begin, then the click's value";
     EXPECT_EQ (attackEvents.events[0], "begin");
     EXPECT_NEAR (attack.convertFrom0to1 (attack.getValue()), 1.73f, 1.0e-4f) << "1.732 ms snapped to 0.01";
 
-    view.mouseDrag (mouseAt (view, { 30.0f, 60.0f }, down));
-    view.mouseDrag (mouseAt (view, { -40.0f, 60.0f }, down));
-    view.mouseUp (mouseAt (view, { -40.0f, 60.0f }, down));
-    view.mouseUp (mouseAt (view, { -40.0f, 60.0f }, down));  // a stray second up ends nothing
+    view.mouseDrag (mouseEventAt (view, { 30.0f, 60.0f }, down));
+    view.mouseDrag (mouseEventAt (view, { -40.0f, 60.0f }, down));
+    view.mouseUp (mouseEventAt (view, { -40.0f, 60.0f }, down));
+    view.mouseUp (mouseEventAt (view, { -40.0f, 60.0f }, down));  // a stray second up ends nothing
 
     EXPECT_NEAR (attack.convertFrom0to1 (attack.getValue()), 0.05f, 1.0e-4f) << "0.01 ms clamped to the range";
     EXPECT_EQ (attackEvents.events.back(), "end");
@@ -227,9 +214,9 @@ TEST (TimingViewParameters, PressOnAnUnusablePartSendsNothing)
 
     ParameterRecorder events (release);
     const juce::Point<float> down (150.0f, 30.0f);
-    view.mouseDown (mouseAt (view, down, down));
-    view.mouseDrag (mouseAt (view, { 190.0f, 30.0f }, down));
-    view.mouseUp (mouseAt (view, { 190.0f, 30.0f }, down));
+    view.mouseDown (mouseEventAt (view, down, down));
+    view.mouseDrag (mouseEventAt (view, { 190.0f, 30.0f }, down));
+    view.mouseUp (mouseEventAt (view, { 190.0f, 30.0f }, down));
 
     EXPECT_TRUE (events.events.empty());
 }
@@ -330,18 +317,8 @@ TEST_F (TimingViewPixels, HandlesSitOnTheCurvesAtTheSetTimes)
     }
 }
 
-struct ColourCase
-{
-    const char* what;
-    int moduleIndex;
-    bool bound;
-    juce::Colour curve, halo;
-};
-
-void PrintTo (const ColourCase& c, std::ostream* os) { *os << c.what; }
-
 class TimingViewColour : public TimingViewPixels,
-                         public testing::WithParamInterface<ColourCase> {};
+                         public testing::WithParamInterface<ModuleColourCase> {};
 
 TEST_P (TimingViewColour, CurvesAndHalosInTheModuleColour)
 {
@@ -362,10 +339,7 @@ TEST_P (TimingViewColour, CurvesAndHalosInTheModuleColour)
     EXPECT_TRUE (pixelIs (image, 153, 23, c.halo)) << "6.4 px up-left of the release handle";
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, TimingViewColour, testing::Values (
-    ColourCase { "module A, active", 0, true, Palette::orange, over (Palette::well, Palette::orange.withAlpha ((juce::uint8) 76)) },
-    ColourCase { "module B, active", 1, true, Palette::blue, over (Palette::well, Palette::blue.withAlpha ((juce::uint8) 76)) },
-    ColourCase { "module B, no usable handle: no halo", 1, false, Palette::blue, Palette::well }));
+INSTANTIATE_TEST_SUITE_P (Cases, TimingViewColour, testing::ValuesIn (moduleColourCases));
 
 //==============================================================================
 struct CaptionCase

@@ -140,6 +140,102 @@ TEST (TextButtonFont, IsBoldAtFiftyTwoPercentOfTheHeightUpTo11_5)
 }
 
 //==============================================================================
+// The presets button's "Init  \u25be" at its size, 140 x 30: the text stays where
+// the framework lays it out, and the mark is a triangle in the text colour,
+// whether or not the font has the glyph (without it, a box would show).
+class MenuMarkButton : public testing::Test
+{
+protected:
+    MenuMarkButton()
+    {
+        button.setLookAndFeel (&lnf);
+        button.setSize (140, 30);
+        button.setButtonText (text);
+
+        // The framework's own layout of the text: 7 px indents, 4 px above and below.
+        glyphs.addFittedText (font, text, 7.0f, 4.0f, 126.0f, 22.0f, juce::Justification::centred, 2);
+    }
+
+    ~MenuMarkButton() override { button.setLookAndFeel (nullptr); }
+
+    // How much of the text colour covers a pixel over the button face, 0..1.
+    static float coverage (const juce::Image& image, int x, int y)
+    {
+        return (image.getPixelAt (x, y).getFloatGreen() - Palette::panel.getFloatGreen())
+               / (Palette::dim.getFloatGreen() - Palette::panel.getFloatGreen());
+    }
+
+    const juce::String text { juce::CharPointer_UTF8 ("Init  \xe2\x96\xbe") };
+    TolvekLookAndFeel lnf;
+    juce::TextButton button;
+    const juce::Font font { lnf.getTextButtonFont (button, 30) };
+    juce::GlyphArrangement glyphs;
+};
+
+TEST_F (MenuMarkButton, DrawsTheMarkAsATrianglePointingDown)
+{
+    ASSERT_EQ (glyphs.getNumGlyphs(), 7);
+    const auto& mark = glyphs.getGlyph (6);
+    ASSERT_EQ (mark.getCharacter(), (juce::juce_wchar) 0x25be);
+
+    const auto image = renderComponent (button, black);
+    const float h = font.getHeight();
+    const float centreX = mark.getBounds().getCentreX();
+    const float baseline = mark.getBaselineY();
+    const int left = (int) std::floor (centreX - 0.5f * h);
+    const int right = (int) std::ceil (centreX + 0.5f * h);
+
+    // Summed over a pixel row, the coverage is the triangle's width there:
+    // 0.5 h at 0.45 h above the baseline, narrowing to the tip at 0.1 h.
+    const auto rowWidth = [&] (int y)
+    {
+        float sum = 0.0f;
+        for (int x = left; x <= right; ++x)
+            sum += coverage (image, x, y);
+        return sum;
+    };
+
+    const int top = (int) std::ceil (baseline - 0.45f * h);
+    const int tip = (int) std::floor (baseline - 0.1f * h);
+    ASSERT_LT (top + 2, tip);
+
+    for (int y = top; y < tip; ++y)
+    {
+        const float above = baseline - ((float) y + 0.5f);
+        EXPECT_NEAR (rowWidth (y), 0.5f * h * (above - 0.1f * h) / (0.35f * h), 0.35f) << "row " << y;
+    }
+
+    EXPECT_TRUE (pixelIs (image, (int) centreX, (int) (baseline - 0.3f * h), Palette::dim)) << "inside the triangle";
+
+    // A box glyph would stand on the baseline and reach up to the capitals.
+    for (int y = tip + 1; y <= (int) baseline + 2; ++y)
+        EXPECT_NEAR (rowWidth (y), 0.0f, 0.05f) << "below the tip, row " << y;
+
+    for (int y = (int) (baseline - 0.75f * h); y < top - 1; ++y)
+        EXPECT_NEAR (rowWidth (y), 0.0f, 0.05f) << "above the triangle, row " << y;
+}
+
+TEST_F (MenuMarkButton, LeavesTheRestOfTheTextWhereTheFrameworkDrawsIt)
+{
+    const auto image = renderComponent (button, black);
+
+    const auto expected = renderImage (140, 30, black, [&] (juce::Graphics& g)
+    {
+        lnf.drawButtonBackground (g, button, {}, false, false);
+        g.setColour (Palette::dim);
+        g.setFont (font);
+        g.drawFittedText (text, 7, 4, 126, 22, juce::Justification::centred, 2);
+    });
+
+    // Up to the end of the "t"; the two spaces and the mark follow.
+    const int end = (int) std::ceil (glyphs.getGlyph (3).getBounds().getRight());
+
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < end; ++x)
+            ASSERT_TRUE (pixelIs (image, x, y, expected.getPixelAt (x, y), 0)) << "\"Init\" and the face";
+}
+
+//==============================================================================
 TEST (SliderTextBox, IsAPanelStripInsetFourPixelsWithPlainText)
 {
     TolvekLookAndFeel lnf;
