@@ -177,8 +177,10 @@ void TolvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         if (editorsOpen)
         {
-            const float peakRight = outputTruePeakDetectors[1].processSample (static_cast<float> (r));
-            const float peakLeft = outputTruePeakDetectors[0].processSample (static_cast<float> (l));
+            // Both channels in one pass: the same peaks as two calls, faster.
+            float peakLeft = 0.0f, peakRight = 0.0f;
+            TruePeakDetector::processPair (outputTruePeakDetectors[0], outputTruePeakDetectors[1],
+                                           static_cast<float> (l), static_cast<float> (r), peakLeft, peakRight);
             maxTruePeak = std::max ({ maxTruePeak, peakLeft, peakRight });
 
             loudnessMeter.processSample (l, r);
