@@ -63,7 +63,9 @@ bool TolvekAudioProcessor::loadPreset (const juce::File& file)
 
 bool TolvekAudioProcessor::savePreset (const juce::File& file)
 {
-    if (file == juce::File())
+    // Never replace a folder with a preset: some file systems would move the
+    // folder aside and report success.
+    if (file == juce::File() || file.isDirectory())
         return false;
 
     const auto name = file.getFileNameWithoutExtension();

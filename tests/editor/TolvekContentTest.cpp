@@ -351,6 +351,11 @@ struct StoredMeterCase
     int expectedRange;
 };
 
+void PrintTo (const StoredMeterCase& c, std::ostream* os)
+{
+    *os << "lufsMode " << c.lufsMode.toString() << ", meterRange " << c.meterRange.toString();
+}
+
 class TolvekContentStoredMeters : public testing::TestWithParam<StoredMeterCase> {};
 
 TEST_P (TolvekContentStoredMeters, AreReadOnceAndClamped)
