@@ -49,6 +49,11 @@ EditorWindow::EditorWindow (juce::AudioPluginInstance& instance, juce::Point<int
 
 EditorWindow::~EditorWindow()
 {
+    // The framework's X11 embedding answers a resize of the plug-in's window
+    // with an asynchronous callback that holds a raw pointer to itself: let
+    // such callbacks run while the embedding still exists (a busy machine
+    // delivers them late), or one may run after it is gone.
+    HostedTolvek::pumpMessages (100);
     window->clearContentComponent();
     hosted.reset();
     window.reset();
