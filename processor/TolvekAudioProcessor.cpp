@@ -11,18 +11,23 @@ TolvekAudioProcessor::TolvekAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "STATE", createParameterLayout())
 {
+    // A new parameter state holds every parameter at its default.
+    auto bind = [this] (size_t entry, const juce::String& id)
+    {
+        parameterValues[entry] = parameters.getRawParameterValue (id);
+        parameterDefaults[entry] = parameterValues[entry]->load();
+    };
+
     for (int module = 0; module < 2; ++module)
     {
         const juce::String prefix = module == 0 ? "" : "b_";
 
         for (size_t k = 0; k < moduleParameterIds.size(); ++k)
-            parameterValues[static_cast<size_t> (module * numModuleParameters) + k]
-                = parameters.getRawParameterValue (prefix + moduleParameterIds[k]);
+            bind (static_cast<size_t> (module * numModuleParameters) + k, prefix + moduleParameterIds[k]);
     }
 
     for (size_t g = 0; g < globalParameterIds.size(); ++g)
-        parameterValues[static_cast<size_t> (2 * numModuleParameters) + g]
-            = parameters.getRawParameterValue (globalParameterIds[g]);
+        bind (static_cast<size_t> (2 * numModuleParameters) + g, globalParameterIds[g]);
 }
 
 TolvekAudioProcessor::~TolvekAudioProcessor()
