@@ -158,6 +158,16 @@ void TolvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const bool editorsOpen = openEditorCount.load() > 0;
 
+    // The detectors stand still while no editor is open: their history and any
+    // reading not taken belong to output long gone, so the first editor to
+    // open starts from silence and sees only what comes out from now on.
+    const bool editorOpened = editorsOpen && ! editorsWereOpen;
+    editorsWereOpen = editorsOpen;
+
+    if (editorOpened)
+        for (auto& detector : outputTruePeakDetectors)
+            detector.reset();
+
     double minA = 0.0, minB = 0.0, minS = 0.0;
     float maxTruePeak = 0.0f;
 
@@ -195,7 +205,7 @@ void TolvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // Load, compare, store: the editor only ever exchanges these with 0, so a
     // lost race costs one block's value at most.
     safetyGainReduction.store (std::min (static_cast<float> (minS), safetyGainReduction.load()));
-    outputTruePeak.store (std::max (outputTruePeak.load(), maxTruePeak));
+    outputTruePeak.store (editorOpened ? maxTruePeak : std::max (outputTruePeak.load(), maxTruePeak));
 
     loudnessMomentary.store (static_cast<float> (loudnessMeter.momentary));
     loudnessShortTerm.store (static_cast<float> (loudnessMeter.shortTerm));

@@ -110,6 +110,7 @@ private:
     DynamicsEngine engine;
     std::array<TruePeakDetector, 2> outputTruePeakDetectors;
     LoudnessMeter loudnessMeter;
+    bool editorsWereOpen = false;  // openEditorCount was above 0 in the last block
 
     // Message thread only.
     std::array<juce::ValueTree, 2> settingsSlots;
