@@ -14,12 +14,19 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-// The input is silent up to the end of the settling time, so that no envelope
-// or delay line remembers the bad block; then a signal that drives every
-// character, both limiters and the saturator. Settled means 20 time constants
-// of the slowest glide (the compressor's 20 ms gain smoothing) after the bad
-// block; a reconfiguration the bad block caused (5 ms fade-out, a hold for at
-// most 1233 samples, 5 ms fade-in) is over long before.
+// To compare with a fresh instance the input is silent up to the end of the
+// settling time, so that no envelope or delay line remembers the bad block;
+// then comes a signal that drives every character, both limiters and the
+// saturator. Settled means 20 time constants of the slowest glide (the
+// compressor's 20 ms gain smoothing) after the bad block; a reconfiguration
+// the bad block caused (5 ms fade-out, a hold for at most 1233 samples, 5 ms
+// fade-in) is over long before.
+enum class Input
+{
+    silenceUntilSettled,
+    signalThroughout
+};
+
 constexpr int badBlock = 4;
 constexpr int signalBlock = badBlock + 1 + 38;  // 405 ms after the bad block
 constexpr int numBlocks = signalBlock + 8;
@@ -37,9 +44,11 @@ constexpr BadValue badValues[] {
     { "-inf", -std::numeric_limits<float>::infinity() },
 };
 
+using Blocks = std::vector<juce::AudioBuffer<float>>;
+
 // Output of every block of the timeline for parameter `entry` put to work;
 // with `bad`, its raw value holds bad->value during badBlock only.
-std::vector<juce::AudioBuffer<float>> render (size_t entry, const BadValue* bad)
+Blocks render (size_t entry, const BadValue* bad, Input input)
 {
     TolvekAudioProcessor processor;
     putToWork (processor, parameterIdAt (entry));
@@ -47,7 +56,7 @@ std::vector<juce::AudioBuffer<float>> render (size_t entry, const BadValue* bad)
 
     auto& raw = *processor.parameterValues[entry];
     const float finite = raw.load();
-    std::vector<juce::AudioBuffer<float>> blocks;
+    Blocks blocks;
     juce::MidiBuffer midi;
 
     for (int block = 0; block < numBlocks; ++block)
@@ -55,7 +64,7 @@ std::vector<juce::AudioBuffer<float>> render (size_t entry, const BadValue* bad)
         juce::AudioBuffer<float> buffer (2, blockSize);
         buffer.clear();
 
-        if (block >= signalBlock)
+        if (input == Input::signalThroughout || block >= signalBlock)
         {
             fillSine (buffer, 0, 0.5, 440.0, rate, block * blockSize);
             fillSine (buffer, 1, 0.3, 620.0, rate, block * blockSize);
@@ -72,35 +81,46 @@ std::vector<juce::AudioBuffer<float>> render (size_t entry, const BadValue* bad)
     return blocks;
 }
 
+testing::AssertionResult finiteFromTheBadBlockOn (const Blocks& blocks)
+{
+    for (int block = badBlock; block < numBlocks; ++block)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                if (const float x = blocks[static_cast<size_t> (block)].getSample (c, i); ! std::isfinite (x))
+                    return testing::AssertionFailure() << "block " << block << ", channel " << c << ", sample " << i << " is " << x;
+
+    return testing::AssertionSuccess();
+}
+
+float largestDifferenceOnceSettled (const Blocks& blocks, const Blocks& fresh)
+{
+    float worst = 0.0f;
+
+    for (int block = signalBlock; block < numBlocks; ++block)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max (worst, std::abs (blocks[static_cast<size_t> (block)].getSample (c, i)
+                                                   - fresh[static_cast<size_t> (block)].getSample (c, i)));
+
+    return worst;
+}
+
 class NonFiniteParameter : public testing::TestWithParam<size_t> {};
 
 TEST_P (NonFiniteParameter, ForOneBlockLeavesTheOutputFiniteAndAsFromNew)
 {
     const auto entry = GetParam();
-    const auto fresh = render (entry, nullptr);
+    const auto fresh = render (entry, nullptr, Input::silenceUntilSettled);
 
     for (const auto& bad : badValues)
     {
         SCOPED_TRACE (bad.name);
-        const auto blocks = render (entry, &bad);
+        const auto blocks = render (entry, &bad, Input::silenceUntilSettled);
+        ASSERT_TRUE (finiteFromTheBadBlockOn (blocks));
+        EXPECT_LE (largestDifferenceOnceSettled (blocks, fresh), tolerance) << "differs from a fresh instance once settled";
 
-        for (int block = badBlock; block < numBlocks; ++block)
-        {
-            const auto& out = blocks[static_cast<size_t> (block)];
-            const auto& expected = fresh[static_cast<size_t> (block)];
-            float worst = 0.0f;
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << "block " << block << ", channel " << c << ", sample " << i;
-
-                    if (block >= signalBlock)
-                        worst = std::max (worst, std::abs (out.getSample (c, i) - expected.getSample (c, i)));
-                }
-
-            ASSERT_LE (worst, tolerance) << "block " << block << " differs from a fresh instance's";
-        }
+        // With audio running, the bad block itself is as finite as every other.
+        EXPECT_TRUE (finiteFromTheBadBlockOn (render (entry, &bad, Input::signalThroughout))) << "with audio running";
     }
 }
 
