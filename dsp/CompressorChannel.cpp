@@ -56,15 +56,17 @@ void CompressorChannel::setParameters (const CompressorSettings& s, double highP
     slowAttackCoeff = followerCoeff (std::max (20.0 * settings.attackMs, 50.0), sampleRate);
     release2Coeff = followerCoeff (settings.release2Ms, sampleRate);
 
-    targetInputGain = dbToGain (settings.inputGainDb);
-    targetOutputGain = dbToGain (settings.outputGainDb);
+    targetInputGain = finiteOr (dbToGain (settings.inputGainDb), targetInputGain);
+    targetOutputGain = finiteOr (dbToGain (settings.outputGainDb), targetOutputGain);
+    targetMix = finiteOr (settings.mix, targetMix);
+    targetDrive = finiteOr (settings.drive, targetDrive);
 
     if (inputGain < 0.0)
     {
         inputGain = targetInputGain;
         outputGain = targetOutputGain;
-        mix = s.mix;
-        drive = s.drive;
+        mix = targetMix;
+        drive = targetDrive;
     }
 
     // The parameter's lowest value, 20 Hz, means off.
@@ -163,8 +165,8 @@ double CompressorChannel::processSample (double& l, double& r, double sidechainL
     const double k = smoothingCoeff;
     inputGain += (targetInputGain - inputGain) * k;
     outputGain += (targetOutputGain - outputGain) * k;
-    mix += (settings.mix - mix) * k;
-    drive += (settings.drive - drive) * k;
+    mix += (targetMix - mix) * k;
+    drive += (targetDrive - drive) * k;
 
     const double dryL = l;
     const double dryR = r;

@@ -24,7 +24,8 @@ struct CompressorChannelState
 // smoothed output gain and a dry/wet mix against the untouched input.
 //
 // Gains, mix and drive glide with a 20 ms time constant, except that the first
-// setParameters after construction or reset snaps them to their targets.
+// setParameters after construction or reset snaps them to their targets. A
+// gain, mix or drive setting that is not finite leaves its target as it was.
 // A silent detector counts as -180 dB and a NaN detector level as no
 // reduction. A non-finite sample comes out NaN on its own channel, and on both
 // when it makes the linked gain NaN; any state it made non-finite is cleared at
@@ -67,8 +68,10 @@ private:
     double slowAttackCoeff = 1.0;
     double release2Coeff = 1.0;
     double highPassCoeff = 0.0;    // 0 = detector high-pass off
-    double targetInputGain = 1.0;
+    double targetInputGain = 1.0;   // glide targets: the last finite values given
     double targetOutputGain = 1.0;
+    double targetMix = 1.0;
+    double targetDrive = 0.0;
     double inputGain = -1.0;       // negative: unset, the next setParameters snaps
     double outputGain = -1.0;
     double mix = -1.0;

@@ -21,7 +21,8 @@
 // Until prepare() and then applySettings() have run, processSample() outputs
 // silence. Non-finite input leaves the engine's own delay lines once it has
 // passed through them; state it left inside the modules is cleared by the next
-// structural change or prepare().
+// structural change or prepare(). A NaN or infinite setting spoils at most the
+// samples made with it: every glide keeps its last finite target.
 class DynamicsEngine
 {
 public:

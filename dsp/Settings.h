@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // Plain settings records the processor rebuilds every block and hands to the
@@ -31,6 +32,14 @@ enum class ChannelMode : int32_t
     Mid = 1,
     Side = 2
 };
+
+// `value`, or `fallback` where it is NaN or infinite. A glide toward a setting
+// keeps its last finite target this way: once a smoothed value held NaN or an
+// infinity it would never glide back.
+[[nodiscard]] inline double finiteOr (double value, double fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
 
 // One soft-knee stage: gain change in dB (zero or negative for ratio >= 1).
 // A NaN level gives 0; a knee width of 0 is a hard knee.

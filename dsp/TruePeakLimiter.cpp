@@ -48,7 +48,7 @@ void TruePeakLimiter::reset() noexcept
 
 void TruePeakLimiter::setParameters (const LimiterSettings& settings) noexcept
 {
-    targetInputGain = std::pow (10.0, 0.05 * settings.inputGainDb);
+    targetInputGain = finiteOr (std::pow (10.0, 0.05 * settings.inputGainDb), targetInputGain);
 
     if (inputGain < 0.0)
         inputGain = targetInputGain;

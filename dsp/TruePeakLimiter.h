@@ -15,7 +15,9 @@
 // target of unity, so the gain only releases. A NaN sample passes through as
 // NaN without disturbing the gain; an infinite or huge one pulls the gain to
 // almost zero (reported as the -180 dB floor) for about a window, though the
-// sample itself stays non-finite or large. Call prepare before anything else.
+// sample itself stays non-finite or large. An input gain setting that is not
+// finite leaves the gain's glide target as it was. Call prepare before
+// anything else.
 class TruePeakLimiter
 {
 public:

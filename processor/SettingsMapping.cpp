@@ -1,8 +1,11 @@
 #include "TolvekAudioProcessor.h"
 
+#include <cmath>
+
 // Raw parameter values to the DSP's settings records. Every read is one atomic
-// load: a value is the float widened to double, an index the float truncated
-// toward zero, a switch on above 0.5.
+// load (a value that is not finite reads as the default): a value is the float
+// widened to double, an index the float truncated toward zero, a switch on
+// above 0.5.
 
 namespace
 {
@@ -47,13 +50,19 @@ namespace
     }
 }
 
+float TolvekAudioProcessor::readParameter (size_t entry) const noexcept
+{
+    const float value = parameterValues[entry]->load();
+    return std::isfinite (value) ? value : parameterDefaults[entry];
+}
+
 CompressorSettings TolvekAudioProcessor::makeCompressorSettings (int module) const noexcept
 {
     using namespace ModuleParameter;
 
     const auto first = static_cast<size_t> (juce::jlimit (0, 1, module) * numModuleParameters);
 
-    auto raw = [&] (int k) { return parameterValues[first + static_cast<size_t> (k)]->load(); };
+    auto raw = [&] (int k) { return readParameter (first + static_cast<size_t> (k)); };
     auto readModuleValue = [&] (int k) { return static_cast<double> (raw (k)); };
     auto readModuleChoice = [&] (int k) { return static_cast<int> (raw (k)); };
     auto readModuleSwitch = [&] (int k) { return raw (k) > 0.5f; };
@@ -182,7 +191,7 @@ LimiterSettings TolvekAudioProcessor::makeLimiterSettings (int module) const noe
     using namespace ModuleParameter;
 
     const auto first = static_cast<size_t> (juce::jlimit (0, 1, module) * numModuleParameters);
-    auto readModuleValue = [&] (int k) { return static_cast<double> (parameterValues[first + static_cast<size_t> (k)]->load()); };
+    auto readModuleValue = [&] (int k) { return static_cast<double> (readParameter (first + static_cast<size_t> (k))); };
 
     LimiterSettings s;
     s.inputGainDb = readModuleValue (limGain);
@@ -195,7 +204,7 @@ LimiterSettings TolvekAudioProcessor::makeLimiterSettings (int module) const noe
 
 EngineSettings TolvekAudioProcessor::makeEngineSettings() const noexcept
 {
-    auto raw = [&] (size_t entry) { return parameterValues[entry]->load(); };
+    auto raw = [&] (size_t entry) { return readParameter (entry); };
     auto global = [&] (GlobalParameter::Index g) { return raw (static_cast<size_t> (2 * numModuleParameters + g)); };
     auto moduleIndex = [&] (int module, ModuleParameter::Index k)
     {

@@ -11,18 +11,23 @@ TolvekAudioProcessor::TolvekAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "STATE", createParameterLayout())
 {
+    // A new parameter state holds every parameter at its default.
+    auto bind = [this] (size_t entry, const juce::String& id)
+    {
+        parameterValues[entry] = parameters.getRawParameterValue (id);
+        parameterDefaults[entry] = parameterValues[entry]->load();
+    };
+
     for (int module = 0; module < 2; ++module)
     {
         const juce::String prefix = module == 0 ? "" : "b_";
 
         for (size_t k = 0; k < moduleParameterIds.size(); ++k)
-            parameterValues[static_cast<size_t> (module * numModuleParameters) + k]
-                = parameters.getRawParameterValue (prefix + moduleParameterIds[k]);
+            bind (static_cast<size_t> (module * numModuleParameters) + k, prefix + moduleParameterIds[k]);
     }
 
     for (size_t g = 0; g < globalParameterIds.size(); ++g)
-        parameterValues[static_cast<size_t> (2 * numModuleParameters) + g]
-            = parameters.getRawParameterValue (globalParameterIds[g]);
+        bind (static_cast<size_t> (2 * numModuleParameters) + g, globalParameterIds[g]);
 }
 
 TolvekAudioProcessor::~TolvekAudioProcessor()
@@ -153,6 +158,16 @@ void TolvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const bool editorsOpen = openEditorCount.load() > 0;
 
+    // The detectors stand still while no editor is open: their history and any
+    // reading not taken belong to output long gone, so the first editor to
+    // open starts from silence and sees only what comes out from now on.
+    const bool editorOpened = editorsOpen && ! editorsWereOpen;
+    editorsWereOpen = editorsOpen;
+
+    if (editorOpened)
+        for (auto& detector : outputTruePeakDetectors)
+            detector.reset();
+
     double minA = 0.0, minB = 0.0, minS = 0.0;
     float maxTruePeak = 0.0f;
 
@@ -190,7 +205,7 @@ void TolvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // Load, compare, store: the editor only ever exchanges these with 0, so a
     // lost race costs one block's value at most.
     safetyGainReduction.store (std::min (static_cast<float> (minS), safetyGainReduction.load()));
-    outputTruePeak.store (std::max (outputTruePeak.load(), maxTruePeak));
+    outputTruePeak.store (editorOpened ? maxTruePeak : std::max (outputTruePeak.load(), maxTruePeak));
 
     loudnessMomentary.store (static_cast<float> (loudnessMeter.momentary));
     loudnessShortTerm.store (static_cast<float> (loudnessMeter.shortTerm));

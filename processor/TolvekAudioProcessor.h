@@ -97,10 +97,20 @@ public:
     std::array<std::atomic<float>*, numParameters> parameterValues {};
 
 private:
+    // The mapping's one read of a raw value. A host can set NaN (JUCE's VST3
+    // wrapper lets it through) and the atomics are plain floats, so a value
+    // that is not finite reads as the parameter's default and never reaches
+    // the engine.
+    [[nodiscard]] float readParameter (size_t entry) const noexcept;
+
+    // Plain defaults in parameterValues order; set once in the constructor.
+    std::array<float, numParameters> parameterDefaults {};
+
     // Audio thread only after prepareToPlay.
     DynamicsEngine engine;
     std::array<TruePeakDetector, 2> outputTruePeakDetectors;
     LoudnessMeter loudnessMeter;
+    bool editorsWereOpen = false;  // openEditorCount was above 0 in the last block
 
     // Message thread only.
     std::array<juce::ValueTree, 2> settingsSlots;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -1052,5 +1053,147 @@ TEST (DynamicsEngineReconfiguration, PrepareDuringAFadeStartsAfresh)
     EXPECT_EQ (out.audio.left, expected.audio.left);
     EXPECT_EQ (out.audio.right, expected.audio.right);
 }
+
+//==============================================================================
+// Every number the engine takes from its settings. Compressor fields are module
+// A's, which compresses; limiter fields module B's, which limits.
+struct SettingsField
+{
+    const char* name;
+    double& (*in) (EngineSettings&);
+};
+
+const SettingsField settingsFields[] {
+    { "inputGainDb", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.inputGainDb; } },
+    { "outputGainDb", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.outputGainDb; } },
+    { "thresholdDb", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.thresholdDb; } },
+    { "ratio", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.ratio; } },
+    { "kneeDb", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.kneeDb; } },
+    { "threshold2Db", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.threshold2Db; } },
+    { "ratio2", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.ratio2; } },
+    { "knee2Db", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.knee2Db; } },
+    { "attackMs", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.attackMs; } },
+    { "releaseMs", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.releaseMs; } },
+    { "release2Ms", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.release2Ms; } },
+    { "mix", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.mix; } },
+    { "link", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.link; } },
+    { "drive", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.drive; } },
+    { "asymmetry", [] (EngineSettings& s) -> double& { return s.modules[0].compressor.asymmetry; } },
+    { "sidechainHighPassHz", [] (EngineSettings& s) -> double& { return s.modules[0].sidechainHighPassHz; } },
+    { "limiterInputGainDb", [] (EngineSettings& s) -> double& { return s.modules[1].limiter.inputGainDb; } },
+    { "limiterCeilingDb", [] (EngineSettings& s) -> double& { return s.modules[1].limiter.ceilingDb; } },
+    { "limiterReleaseMs", [] (EngineSettings& s) -> double& { return s.modules[1].limiter.releaseMs; } },
+    { "limiterLookaheadMs", [] (EngineSettings& s) -> double& { return s.modules[1].limiter.lookaheadMs; } },
+    { "limiterLink", [] (EngineSettings& s) -> double& { return s.modules[1].limiter.link; } },
+    { "parallelBlend", [] (EngineSettings& s) -> double& { return s.parallelBlend; } },
+};
+
+// A compresses with everything that glides or keeps state (gains, mix, drive,
+// both stages, dual release, detector high-pass), B limits, and both run in
+// parallel so that the blend counts too.
+EngineSettings busySettings()
+{
+    auto s = transparentSettings (parallel, digital, limiter);
+    auto& c = s.modules[0].compressor;
+    c = heavyCompressor();
+    c.inputGainDb = 3.0;
+    c.mix = 0.7;
+    c.link = 0.5;
+    c.threshold2Db = -20.0;
+    c.ratio2 = 20.0;
+    c.knee2Db = 3.0;
+    c.release2Ms = 1500.0;
+    s.modules[0].sidechainHighPassHz = 120.0;
+    s.modules[1].limiter.inputGainDb = 12.0;
+    s.parallelBlend = 0.3;
+    return s;
+}
+
+struct BadSettingCase
+{
+    const SettingsField* field;
+    const char* valueName;
+    double value;
+};
+
+std::string badSettingName (const testing::TestParamInfo<BadSettingCase>& badSetting)
+{
+    return std::string (badSetting.param.field->name) + "_" + badSetting.param.valueName;
+}
+
+class DynamicsEngineBadSettings : public testing::TestWithParam<BadSettingCase>
+{
+protected:
+    static constexpr double fs = 48000.0;
+    static constexpr std::size_t blockSize = 256;
+    static constexpr std::size_t badFrom = 4 * blockSize, badTo = badFrom + blockSize;
+
+    // Silence until every glide has had 25 time constants (the compressor's
+    // 20 ms gain smoothing is the slowest) after the bad block, then a signal.
+    static constexpr std::size_t signalFrom = badTo + 24000;
+    static constexpr std::size_t length = signalFrom + 4800;
+
+    static Output runWithOneBadBlock (const Stereo& input, const EngineSettings& bad)
+    {
+        DynamicsEngine engine;
+        engine.prepare (fs);
+        Output out;
+        run (engine, busySettings(), input, 0, badFrom, out, blockSize);
+        run (engine, bad, input, badFrom, badTo, out, blockSize);
+        run (engine, busySettings(), input, badTo, length, out, blockSize);
+        return out;
+    }
+
+    // Samples made from the bad settings may be NaN; they are out of the chain
+    // once its latency has passed.
+    static void expectFiniteFrom (const Output& out, std::size_t from)
+    {
+        for (std::size_t n = from; n < length; ++n)
+            ASSERT_TRUE (std::isfinite (out.audio.left[n]) && std::isfinite (out.audio.right[n])) << "sample " << n;
+    }
+};
+
+TEST_P (DynamicsEngineBadSettings, OneBlockOfThemIsForgottenOnceThroughTheChain)
+{
+    const auto& c = GetParam();
+    auto bad = busySettings();
+    c.field->in (bad) = c.value;
+
+    const auto finiteFrom = badTo + static_cast<std::size_t> (expectedLatency (fs, parallel, digital, limiter));
+
+    // In silence nothing but the bad settings can leave a trace, so once
+    // settled the engine runs as one that never had them.
+    Stereo silenceThenSignal = multiSine (fs, length, 0.9);
+    std::fill_n (silenceThenSignal.left.begin(), signalFrom, 0.0);
+    std::fill_n (silenceThenSignal.right.begin(), signalFrom, 0.0);
+
+    const auto out = runWithOneBadBlock (silenceThenSignal, bad);
+    const auto expected = runWithOneBadBlock (silenceThenSignal, busySettings());
+    expectFiniteFrom (out, finiteFrom);
+
+    double worst = 0.0;
+    for (std::size_t n = signalFrom; n < length; ++n)
+        worst = std::max ({ worst, std::fabs (out.audio.left[n] - expected.audio.left[n]),
+                            std::fabs (out.audio.right[n] - expected.audio.right[n]) });
+    EXPECT_LE (worst, 1.0e-9);
+
+    // While compressing, the envelopes and limiter gains remember the block
+    // for as long as they take to release, but nothing stays non-finite.
+    expectFiniteFrom (runWithOneBadBlock (multiSine (fs, length, 0.9), bad), finiteFrom);
+}
+
+std::vector<BadSettingCase> badSettingCases()
+{
+    std::vector<BadSettingCase> cases;
+    for (const auto& field : settingsFields)
+    {
+        cases.push_back ({ &field, "NaN", std::numeric_limits<double>::quiet_NaN() });
+        cases.push_back ({ &field, "PlusInfinity", std::numeric_limits<double>::infinity() });
+        cases.push_back ({ &field, "MinusInfinity", -std::numeric_limits<double>::infinity() });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryField, DynamicsEngineBadSettings, testing::ValuesIn (badSettingCases()), badSettingName);
 
 } // namespace

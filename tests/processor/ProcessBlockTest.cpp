@@ -533,6 +533,55 @@ TEST (Meters, TruePeakAndLoudnessRunOnlyWhileAnEditorIsOpen)
     EXPECT_EQ (processor->loudnessIntegrated.load(), -100.0f);
 }
 
+struct ReopenCase
+{
+    const char* what;
+    bool readBeforeClosing;  // the editor's last reading came after the last loud block
+};
+
+void PrintTo (const ReopenCase& c, std::ostream* os) { *os << c.what; }
+
+class TruePeakAfterReopening : public testing::TestWithParam<ReopenCase> {};
+
+// The output true peak is measured only while an editor is open. Loud output,
+// close, silence, reopen: the first reading may show only what came out since.
+TEST_P (TruePeakAfterReopening, ShowsNoPeakFromBeforeTheEditorOpened)
+{
+    constexpr int n = 512;
+    auto processor = makePrepared (2, 0, 48000.0, n);
+    juce::AudioBuffer<float> buffer (2, n);
+    int64_t position = 0;
+
+    auto run = [&] (int blocks, double amplitude)
+    {
+        for (int block = 0; block < blocks; ++block, position += n)
+        {
+            fillSine (buffer, 0, amplitude, 997.0, 48000.0, position);
+            fillSine (buffer, 1, amplitude, 997.0, 48000.0, position);
+            process (*processor, buffer);
+        }
+    };
+
+    processor->openEditorCount = 1;
+    run (20, 0.5);
+    ASSERT_GT (processor->outputTruePeak.load(), 0.1f);
+
+    if (GetParam().readBeforeClosing)
+        processor->outputTruePeak.exchange (0.0f);
+
+    processor->openEditorCount = 0;
+    run (20, 0.0);  // long enough to empty the chain: the output is exactly silent
+
+    processor->openEditorCount = 1;
+    run (1, 0.0);
+    EXPECT_EQ (buffer.getMagnitude (0, n), 0.0f);
+    EXPECT_EQ (processor->outputTruePeak.exchange (0.0f), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Closing, TruePeakAfterReopening, testing::Values (
+    ReopenCase { "right after a reading", true },
+    ReopenCase { "with loud output not yet read", false }));
+
 TEST (Meters, ZeroLengthBlockHonoursALoudnessResetAndKeepsTheOtherMeters)
 {
     auto processor = makePrepared (2, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,63 @@ inline void setPlain (TolvekAudioProcessor& processor, const juce::String& id, f
 {
     auto& p = parameter (processor, id);
     p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+}
+
+// Id of entry `entry` of parameterValues: module A's 46, module B's 46, the globals.
+inline juce::String parameterIdAt (size_t entry)
+{
+    const auto perModule = static_cast<size_t> (numModuleParameters);
+
+    if (entry >= 2 * perModule)
+        return globalParameterIds[entry - 2 * perModule];
+
+    return juce::String (entry >= perModule ? "b_" : "") + moduleParameterIds[entry % perModule];
+}
+
+// Sets the values under which parameter `id` changes what the engine runs: its
+// module routed and running the character it belongs to, with colour and
+// automatic makeup on (so drive and makeup depend on it) and the switches its
+// character reads it under; then moves the parameter itself off its default.
+inline void putToWork (TolvekAudioProcessor& processor, const juce::String& id)
+{
+    const bool moduleB = id.startsWith ("b_");
+    const juce::String prefix = moduleB ? "b_" : "";
+    const juce::String stem = id.substring (prefix.length());
+    const bool global = std::any_of (globalParameterIds.begin(), globalParameterIds.end(),
+                                     [&] (const char* globalId) { return id == globalId; });
+
+    if (id == "blend")
+        setPlain (processor, "routing", 2.0f);
+
+    if (! global)
+    {
+        // Parameters every character shares run under Opto: drive, asymmetry, dual release.
+        float character = 1.0f;
+        const std::pair<const char*, float> characters[] {
+            { "dig_", 0.0f }, { "opto_", 1.0f }, { "mu_", 2.0f }, { "fet_", 3.0f },
+            { "vca_", 4.0f }, { "pwm_", 5.0f }, { "lim_", 6.0f }
+        };
+
+        for (const auto& [stemPrefix, index] : characters)
+            if (stem.startsWith (stemPrefix))
+                character = index;
+
+        if (moduleB)
+            setPlain (processor, "routing", 1.0f);
+
+        setPlain (processor, prefix + "mode", character);
+        setPlain (processor, prefix + "color", 50.0f);
+        setPlain (processor, prefix + "auto_mk", 1.0f);
+
+        if (stem == "opto_th2" || stem == "opto_r2")
+            setPlain (processor, prefix + "opto_dual", 1.0f);
+
+        if (stem == "vca_rel")
+            setPlain (processor, prefix + "vca_auto", 0.0f);
+    }
+
+    auto& p = parameter (processor, id);
+    p.setValueNotifyingHost (p.getDefaultValue() < 0.5f ? 0.75f : 0.25f);
 }
 
 inline juce::AudioChannelSet channelSet (int numChannels)

@@ -1,6 +1,7 @@
 #include "ProcessorTestHelpers.h"
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 using testhelpers::setPlain;
@@ -40,6 +41,31 @@ void expectSameSettings (const CompressorSettings& actual, const CompressorSetti
     EXPECT_EQ (actual.externalSidechain, expected.externalSidechain) << "externalSidechain";
     EXPECT_NEAR (actual.drive, expected.drive, tolerance) << "drive";
     EXPECT_NEAR (actual.asymmetry, expected.asymmetry, tolerance) << "asymmetry";
+}
+
+void expectSameEngineSettings (const EngineSettings& actual, const EngineSettings& expected)
+{
+    EXPECT_EQ (actual.routing, expected.routing) << "routing";
+    EXPECT_DOUBLE_EQ (actual.parallelBlend, expected.parallelBlend) << "parallelBlend";
+    EXPECT_EQ (actual.bypass, expected.bypass) << "bypass";
+    EXPECT_EQ (actual.ditherBits, expected.ditherBits) << "ditherBits";
+    EXPECT_EQ (actual.safetyLimiter, expected.safetyLimiter) << "safetyLimiter";
+
+    for (int m = 0; m < 2; ++m)
+    {
+        SCOPED_TRACE (m == 0 ? "module A" : "module B");
+        const auto& a = actual.modules[m];
+        const auto& e = expected.modules[m];
+        EXPECT_EQ (a.mode, e.mode) << "mode";
+        EXPECT_EQ (a.channelMode, e.channelMode) << "channelMode";
+        EXPECT_DOUBLE_EQ (a.sidechainHighPassHz, e.sidechainHighPassHz) << "sidechainHighPassHz";
+        expectSameSettings (a.compressor, e.compressor);
+        EXPECT_DOUBLE_EQ (a.limiter.inputGainDb, e.limiter.inputGainDb) << "limiter inputGainDb";
+        EXPECT_DOUBLE_EQ (a.limiter.ceilingDb, e.limiter.ceilingDb) << "limiter ceilingDb";
+        EXPECT_DOUBLE_EQ (a.limiter.releaseMs, e.limiter.releaseMs) << "limiter releaseMs";
+        EXPECT_DOUBLE_EQ (a.limiter.lookaheadMs, e.limiter.lookaheadMs) << "limiter lookaheadMs";
+        EXPECT_DOUBLE_EQ (a.limiter.link, e.limiter.link) << "limiter link";
+    }
 }
 
 struct CompressorCase
@@ -314,6 +340,32 @@ TEST (SettingsMapping, EngineSettingsFollowTheGlobalAndModuleControls)
         for (const auto& [id, value] : c.parameters)
             setPlain (processor, id, value);
         c.check (processor.makeEngineSettings());
+    }
+}
+
+// A host can set NaN (JUCE's VST3 wrapper lets it through) and the raw atomics
+// are plain floats: a value that is not finite maps exactly as the parameter's
+// default, with the parameter put to work so that its value counts.
+TEST (SettingsMapping, NonFiniteRawValuesMapAsTheDefault)
+{
+    const TolvekAudioProcessor fresh;
+
+    for (size_t entry = 0; entry < numParameters; ++entry)
+    {
+        const auto id = testhelpers::parameterIdAt (entry);
+        SCOPED_TRACE (id);
+        TolvekAudioProcessor processor;
+        testhelpers::putToWork (processor, id);
+        auto& raw = *processor.parameterValues[entry];
+        raw.store (fresh.parameterValues[entry]->load());
+        const auto expected = processor.makeEngineSettings();
+
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity() })
+        {
+            raw.store (bad);
+            expectSameEngineSettings (processor.makeEngineSettings(), expected);
+        }
     }
 }
 
