@@ -42,3 +42,12 @@ set_tests_properties (xvfb.start PROPERTIES FIXTURES_SETUP xvfb LABELS xvfb TIME
 add_test (NAME xvfb.stop
     COMMAND bash "${TOLVEK_XVFB_SCRIPT}" stop "${TOLVEK_XVFB_DISPLAY}" "${TOLVEK_XVFB_STATE}")
 set_tests_properties (xvfb.stop PROPERTIES FIXTURES_CLEANUP xvfb LABELS xvfb TIMEOUT 30)
+
+# The fixture script's own test, on a display of its own; once, natively.
+if (NOT CMAKE_CROSSCOMPILING)
+    math (EXPR tolvek_xvfb_test_display "${TOLVEK_XVFB_DISPLAY} + 20000")
+    add_test (NAME xvfb.fixture
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tools/xvfb/xvfb-fixture-test.sh"
+                "${TOLVEK_XVFB_SCRIPT}" "${tolvek_xvfb_test_display}")
+    set_tests_properties (xvfb.fixture PROPERTIES LABELS xvfb TIMEOUT 120)
+endif()

@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "processor/StateFormat.h"
+#include "tests/UniqueFolder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -98,9 +99,7 @@ const juce::File& scratchFolder()
     {
         const juce::File shm ("/dev/shm");
         const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        auto f = base.getNonexistentChildFile ("tolvek-fuzz", {}, false);
-        f.createDirectory();
-        return f;
+        return testhelpers::createUniqueFolder (base, "tolvek-fuzz");
     }();
 
     // Removed when the run ends, also after a crash report's normal exit path.

@@ -12,8 +12,9 @@ rm -rf "$scratch"
 
 # Checked natively only, each for a way Wine differs from Windows:
 wine_differences=(
-    # Wine has no Verdana; its stand-in's narrow space brings the "t" of
-    # "Init" into the span where the test measures the menu mark.
+    # Under Wine, JUCE 7.0.5 asks for "Bitstream Vera Sans" instead of Verdana
+    # and Wine substitutes Liberation Sans, whose narrower space brings the
+    # "t" of "Init" into the span where the test measures the menu mark.
     'MenuMarkButton\.DrawsTheMarkAsATrianglePointingDown$'
 )
 exclude="$(IFS='|'; echo "${wine_differences[*]}")"

@@ -367,6 +367,40 @@ TEST (TruePeakLimiter, PassThroughOnlyReleases)
 }
 
 //==============================================================================
+// A new input gain is reached by a glide that covers 0.002 of the remaining
+// way each sample, at any sample rate: n samples after the change the step
+// is 1 - 0.998^n complete.
+TEST (TruePeakLimiter, InputGainGlidesAFixedShareOfTheWayEachSample)
+{
+    const double level = 0.25;  // well below the ceiling, before and after the change
+    const double from = 1.0;
+    const double to = dbToGain (-12.0);
+    const size_t length = 4000;
+    const Stereo in { std::vector<double> (length, level), std::vector<double> (length, level) };
+
+    for (const double rate : { 44100.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        TruePeakLimiter limiter;
+        prepare (limiter, rate, 8.0, settingsWith (5.0, -1.0, 0.0));
+        const auto latency = static_cast<size_t> (limiter.getLatencySamples());
+        process (limiter, in);
+
+        limiter.setParameters (settingsWith (5.0, -1.0, -12.0));
+        const auto r = process (limiter, in);
+
+        // Input sample n leaves `latency` samples later, scaled by the gain
+        // after n + 1 steps of the glide.
+        for (size_t n = 0; n + latency < length; ++n)
+        {
+            const double expected = to + (from - to) * std::pow (0.998, static_cast<double> (n + 1));
+            ASSERT_NEAR (r.out.left[n + latency], level * expected, 1.0e-12) << n;
+            ASSERT_EQ (r.out.right[n + latency], r.out.left[n + latency]) << n;
+        }
+    }
+}
+
+//==============================================================================
 TEST (TruePeakLimiter, LookaheadChangeWhileLimitingRestartsTheGainAndKeepsTheDelay)
 {
     const size_t length = 24000;

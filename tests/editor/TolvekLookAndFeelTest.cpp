@@ -18,6 +18,34 @@ constexpr juce::uint8 buttonFade = 128;
 constexpr juce::uint8 sliderFade = 64;
 
 //==============================================================================
+// The palette's values written out: the drawing tests compare pixels with the
+// palette's own colours, so a wrong value there shows only here.
+TEST (Palette, HoldsTheElevenColours)
+{
+    const struct
+    {
+        const char* name;
+        juce::Colour colour;
+        juce::uint32 argb;
+    } cases[] = {
+        { "background", Palette::background, 0xff13161bu },
+        { "well", Palette::well, 0xff0b0d10u },
+        { "panel", Palette::panel, 0xff1e232au },
+        { "outline", Palette::outline, 0xff2a313au },
+        { "grey", Palette::grey, 0xff566270u },
+        { "text", Palette::text, 0xffe8ecf1u },
+        { "dim", Palette::dim, 0xff7f8996u },
+        { "orange", Palette::orange, 0xffff7a33u },
+        { "blue", Palette::blue, 0xff6fb7e0u },
+        { "red", Palette::red, 0xffe5484du },
+        { "white", Palette::white, 0xffffffffu },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.colour.getARGB(), c.argb) << c.name << " is " << c.colour.toString();
+}
+
+//==============================================================================
 // A 100 x 100 knob from -2.5 to +2.5 rad: centre (50, 50), arcs of radius 45,
 // body diameter 78. (4, 50) lies on the arcs at the left, (95, 50) at the right.
 struct KnobCase

@@ -232,15 +232,20 @@ TEST (PresetFile, FailedSaveReturnsFalseAndLeavesFilesAndNameAsTheyWere)
     ASSERT_TRUE (occupied.createDirectory());
     ASSERT_TRUE (occupied.getChildFile ("inside.txt").replaceWithText ("keep me"));
 
+    // The framework would delete an empty folder to put the file in its place.
+    const auto emptyFolder = folder / "Empty.tpreset";
+    ASSERT_TRUE (emptyFolder.createDirectory());
+
     struct Case
     {
         const char* name;
         juce::File target;
-        juce::File mustStay;  // a file whose bytes must not change
+        juce::File mustStay;  // a file whose bytes must not change, or a folder that must stay one
     };
     std::vector<Case> cases {
         { "parent is a regular file", blocker.getChildFile ("X.tpreset"), blocker },
         { "target is a folder with content", occupied, occupied.getChildFile ("inside.txt") },
+        { "target is an empty folder", emptyFolder, emptyFolder },
         { "no file at all", juce::File(), juce::File() },
     };
 
@@ -260,8 +265,10 @@ TEST (PresetFile, FailedSaveReturnsFalseAndLeavesFilesAndNameAsTheyWere)
 
     for (const auto& c : cases)
     {
-        const auto bytesBefore = c.mustStay != juce::File() ? bytesOf (c.mustStay) : juce::MemoryBlock();
-        if (c.mustStay != juce::File())
+        const bool mustStayFolder = c.mustStay.isDirectory();
+        const bool mustStayFile = c.mustStay != juce::File() && ! mustStayFolder;
+        const auto bytesBefore = mustStayFile ? bytesOf (c.mustStay) : juce::MemoryBlock();
+        if (mustStayFile)
         {
             ASSERT_FALSE (bytesBefore.isEmpty()) << c.name;
         }
@@ -273,13 +280,17 @@ TEST (PresetFile, FailedSaveReturnsFalseAndLeavesFilesAndNameAsTheyWere)
         EXPECT_FALSE (processor.savePreset (c.target)) << c.name;
         expectUnchanged (before, processor, c.name);
 
-        if (c.mustStay != juce::File())
+        if (mustStayFolder)
+        {
+            EXPECT_TRUE (c.mustStay.isDirectory()) << c.name;
+        }
+        else if (mustStayFile)
         {
             EXPECT_EQ (bytesOf (c.mustStay), bytesBefore) << c.name;
         }
     }
 
-    EXPECT_EQ (blocker.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 2)
+    EXPECT_EQ (blocker.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 3)
         << "no temporary file left behind";
 }
 

@@ -2,6 +2,8 @@
 
 #include "ProcessorTestHelpers.h"
 
+#include "UniqueFolder.h"
+
 #include "processor/PresetFolder.h"
 #include "processor/StateFormat.h"
 
@@ -157,15 +159,15 @@ inline void makeLived (TolvekAudioProcessor& processor)
     processor.parameters.state.setProperty (StateProperty::uiScale, 1.25, nullptr);
 }
 
-// A fresh folder below the system's temporary folder, removed afterwards.
+// A fresh folder of the test's own below the system's temporary folder,
+// removed afterwards.
 class TemporaryFolder
 {
 public:
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tolvek-state-test", {}, false))
+        : folder (testhelpers::createUniqueFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                   "tolvek-state-test"))
     {
-        folder.createDirectory();
     }
 
     ~TemporaryFolder() { folder.deleteRecursively(); }

@@ -3,48 +3,64 @@
 #   xvfb-fixture.sh start <display number> <state folder>
 #   xvfb-fixture.sh stop  <display number> <state folder>
 # ctest runs "start" as a fixture setup and "stop" as its cleanup. The server
-# detaches from the test that started it; its pid file in the state folder is
-# how "stop" (or the next "start", after an interrupted run) finds it again.
+# detaches from the test that started it; "stop" (or the next "start", after
+# an interrupted run or a failed start) finds it again among the running
+# processes: an Xvfb with our arguments that writes to our log file.
 set -euo pipefail
 
 action="${1:?start or stop}"
 number="${2:?display number}"
 state="${3:?state folder}"
 
-pid_file="$state/xvfb.pid"
 ready_file="$state/xvfb.ready"
 log_file="$state/xvfb.log"
 # Big enough for two 900 x 640 editors side by side and one at 1.5 times.
 screen="1920x1280x24"
+# -displayfd: the server writes the display number once it accepts clients.
+# With it, Xvfb writes no lock file for the display.
+server_arguments=(":$number" -screen 0 "$screen" -nolisten tcp -displayfd 3)
 
-# True when the pid file names a live Xvfb serving our display.
-ours_running() {
-    [ -f "$pid_file" ] || return 1
-    local pid
-    pid="$(cat "$pid_file")"
-    [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] || return 1
-    tr '\0' ' ' < "/proc/$pid/cmdline" | grep -q "Xvfb :$number "
+# True while the process exists and has not exited (a zombie has).
+is_alive() {
+    local status
+    status="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
+    [ -n "$status" ] && [[ "$status" != Z* ]]
+}
+
+# Pids of the live Xvfb servers this script started for our display and
+# state folder, whatever became of earlier runs.
+our_servers() {
+    local pid log
+    log="$(readlink -f "$log_file" 2>/dev/null)" || return 0
+    for pid in $(pgrep -x -f "Xvfb ${server_arguments[*]}" || true); do
+        [ "$(readlink "/proc/$pid/fd/1" 2>/dev/null)" = "$log" ] && echo "$pid"
+    done
+}
+
+# Ends the process, forcibly if it does not end within 5 s.
+end_process() {
+    local pid="$1"
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        is_alive "$pid" || return 0
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
 }
 
 stop_ours() {
-    if ours_running; then
-        local pid
-        pid="$(cat "$pid_file")"
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            [ -d "/proc/$pid" ] || break
-            sleep 0.1
-        done
-        [ -d "/proc/$pid" ] && kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$pid_file" "$ready_file"
+    local pid
+    for pid in $(our_servers); do
+        end_process "$pid"
+    done
+    rm -f "$ready_file"
 }
 
 case "$action" in
 start)
     command -v Xvfb > /dev/null || { echo "Xvfb is missing: run scripts/install-deps.sh" >&2; exit 1; }
     mkdir -p "$state"
-    stop_ours  # left over from an interrupted run
+    stop_ours  # left over from an interrupted run or a failed start
 
     lock="/tmp/.X$number-lock"
     if [ -f "$lock" ]; then
@@ -56,24 +72,25 @@ start)
         fi
     fi
 
-    # -displayfd: the server writes the display number once it accepts clients.
     : > "$ready_file"
-    setsid Xvfb ":$number" -screen 0 "$screen" -nolisten tcp -displayfd 3 \
-        < /dev/null > "$log_file" 2>&1 3> "$ready_file" &
-    echo $! > "$pid_file"
+    setsid Xvfb "${server_arguments[@]}" < /dev/null > "$log_file" 2>&1 3> "$ready_file" &
+    server=$!
 
+    # Until it execs, the child still shows this script's command line: only
+    # its exit means the server failed.
     for _ in $(seq 100); do
         if [ -s "$ready_file" ]; then
-            echo "Xvfb :$number ready (pid $(cat "$pid_file"), screen $screen)"
+            echo "Xvfb :$number ready (pid $server, screen $screen)"
             exit 0
         fi
-        ours_running || break
+        is_alive "$server" || break
         sleep 0.1
     done
 
     echo "Xvfb :$number did not start; its log:" >&2
     cat "$log_file" >&2 || true
-    stop_ours
+    end_process "$server"
+    rm -f "$ready_file"
     exit 1
     ;;
 stop)
