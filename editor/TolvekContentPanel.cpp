@@ -158,12 +158,15 @@ void TolvekContent::makeKnobRow (ModuleKnobRow& row, int module, std::initialize
         else
         {
             auto& knob = entry->knob;
+            // Added first: setTextBoxStyle builds the value box with the look
+            // and feel the knob has then, which is the content's only once the
+            // knob is its child.
+            addChildComponent (knob);
             knob.setRepaintsOnMouseActivity (true);  // the rotary drawing has a hover colour
             knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
             knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 76, 16);
             knob.setColour (juce::Slider::rotarySliderFillColourId, colour);
             knob.setTooltip (tooltip);
-            addChildComponent (knob);
             entry->sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
                 processor.parameters, id, knob);
         }

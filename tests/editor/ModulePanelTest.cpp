@@ -2,6 +2,7 @@
 #include "editor/TolvekContent.h"
 #include "editor/components/TimeSteps.h"
 #include "editor/look/Palette.h"
+#include "editor/look/UiFont.h"
 #include "processor/ParameterLayout.h"
 #include "processor/TolvekAudioProcessor.h"
 #include "resources/HelpTexts.h"
@@ -60,6 +61,55 @@ juce::String tooltipOf (ModuleKnob& entry)
         return entry.choice->getTooltip();
 
     return entry.knob.getTooltip();
+}
+
+// The text box a slider made for itself.
+juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
+// Height (first to last row) and brightest pixel of what is drawn over a
+// plain background.
+struct Ink
+{
+    int height = 0;
+    juce::Colour brightest;
+    juce::Point<int> brightestAt;
+};
+
+Ink inkOf (const juce::Image& image, juce::Colour background)
+{
+    const auto brightness = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+    int first = -1, last = -1;
+    Ink ink { 0, background, {} };
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (brightness (c) > brightness (background) + 60)
+            {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+
+            if (brightness (c) > brightness (ink.brightest))
+            {
+                ink.brightest = c;
+                ink.brightestAt = { x, y };
+            }
+        }
+    }
+
+    ink.height = first < 0 ? 0 : last - first + 1;
+    return ink;
 }
 
 juce::String hintOf (int parameterIndex)
@@ -328,6 +378,44 @@ TEST_F (ModulePanel, PlacesCaptionsAndControlsInColumns)
 
             EXPECT_EQ (component.isVisible(), c.visible);
         }
+    }
+}
+
+// The value box under a knob, as the knob draws it inside the panel: the look
+// and feel's panel strip inset 4 px, and its text colour and size.
+TEST_F (ModulePanel, KnobValueBoxesShowTheLookAndFeelsStripAndText)
+{
+    for (int module = 0; module < 2; ++module)
+    {
+        SCOPED_TRACE (testing::Message() << "module " << module);
+        show (module, digital);
+        auto& knob = entry (module, digital, digThreshold).knob;
+        auto* box = valueBoxOf (knob);
+        ASSERT_NE (box, nullptr);
+        ASSERT_FALSE (box->getText().isEmpty());
+
+        const auto area = box->getBounds();
+        const auto image = renderComponent (knob, Palette::well);
+        EXPECT_TRUE (pixelIs (image, area.getX() + 2, area.getCentreY(), Palette::well)) << "left inset";
+        EXPECT_TRUE (pixelIs (image, area.getX() + 6, area.getY() + 2, Palette::panel)) << "strip";
+        EXPECT_TRUE (pixelIs (image, area.getRight() - 6, area.getBottom() - 3, Palette::panel)) << "strip";
+        EXPECT_TRUE (pixelIs (image, area.getRight() - 2, area.getCentreY(), Palette::well)) << "right inset";
+
+        // The same text in `text`, plain, 11.5 high, where the label puts it.
+        const auto expected = renderImage (area.getWidth(), area.getHeight(), Palette::panel, [&] (juce::Graphics& g)
+        {
+            g.setColour (Palette::text);
+            g.setFont (plainUiFont (11.5f));
+            g.drawFittedText (box->getText(), box->getBorderSize().subtractedFrom (box->getLocalBounds()),
+                              box->getJustificationType(), 1, 1.0f);
+        });
+
+        const auto drawnBox = image.getClippedImage (area);
+        const auto drawn = inkOf (drawnBox, Palette::panel);
+        const auto wanted = inkOf (expected, Palette::panel);
+        ASSERT_GT (wanted.height, 4);
+        EXPECT_EQ (drawn.height, wanted.height) << "text height in pixels";
+        EXPECT_TRUE (pixelIs (drawnBox, drawn.brightestAt.x, drawn.brightestAt.y, wanted.brightest, 3)) << "text colour";
     }
 }
 
