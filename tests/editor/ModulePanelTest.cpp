@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace juce
@@ -151,6 +153,50 @@ protected:
     {
         auto& p = parameter (module, stem);
         return p.convertFrom0to1 (p.getValue());
+    }
+
+    // Every parameter's normalised value, by id.
+    std::map<juce::String, float> allValues()
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                values[withId->paramID] = p->getValue();
+
+        return values;
+    }
+
+    // The ids whose values differ from `before`.
+    std::vector<juce::String> changedSince (const std::map<juce::String, float>& before)
+    {
+        std::vector<juce::String> changed;
+
+        for (const auto& [id, value] : allValues())
+            if (before.at (id) != value)
+                changed.push_back (id);
+
+        return changed;
+    }
+
+    // Shows the module's VCA row with FREE and AUTO as given and times that
+    // snapping would move (2 ms, 450 ms, in both modules), with an empty undo
+    // history.
+    void startVcaCase (int module, bool freeOn, bool autoOn)
+    {
+        show (module, vca);
+        setPlain (module, "vca_free", freeOn ? 1.0f : 0.0f);
+        setPlain (module, "vca_auto", autoOn ? 1.0f : 0.0f);
+
+        for (const int m : { 0, 1 })
+        {
+            setPlain (m, "vca_att", 2.0f);
+            setPlain (m, "vca_rel", 450.0f);
+        }
+
+        pumpMessages();
+        processor.parameters.copyState();  // writes the parameters into the tree (and history) now
+        processor.undoManager.clearUndoHistory();
     }
 
     void show (int module, int mode)
@@ -755,20 +801,15 @@ TEST_F (ModulePanel, VcaFreeAndAutoRules)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (testing::Message() << "module " << module << ": " << c.name);
-            show (module, vca);
-            setPlain (module, "vca_free", c.freeBefore ? 1.0f : 0.0f);
-            setPlain (module, "vca_auto", c.autoBefore ? 1.0f : 0.0f);
-            setPlain (module, "vca_att", 2.0f);
-            setPlain (module, "vca_rel", 450.0f);
-            setPlain (1 - module, "vca_att", 2.0f);
-            setPlain (1 - module, "vca_rel", 450.0f);
-            pumpMessages();
+            startVcaCase (module, c.freeBefore, c.autoBefore);
+            const auto before = allValues();
 
             auto& clicked = *entry (module, vca, c.clickFree ? vcaFreeTimes : vcaAutoRelease).toggle;
             ParameterRecorder otherSwitch (parameter (module, c.clickFree ? "vca_auto" : "vca_free"));
 
             clicked.triggerClick();
             pumpMessages();
+            processor.parameters.copyState();  // writes the parameters into the undo history now
 
             EXPECT_EQ (plainOf (module, "vca_free") > 0.5f, c.freeAfter);
             EXPECT_EQ (plainOf (module, "vca_auto") > 0.5f, c.autoAfter);
@@ -781,6 +822,58 @@ TEST_F (ModulePanel, VcaFreeAndAutoRules)
             // The other module is left alone.
             EXPECT_NEAR (plainOf (1 - module, "vca_att"), 2.0f, 1.0e-4);
             EXPECT_NEAR (plainOf (1 - module, "vca_rel"), 450.0f, 1.0e-3);
+
+            // The click and what it changed are one undo step.
+            processor.undoManager.undo();
+            pumpMessages();
+            EXPECT_EQ (changedSince (before), std::vector<juce::String>());
+            EXPECT_FALSE (processor.undoManager.canUndo());
+        }
+    }
+}
+
+// The rules are the user's: a switch moved by the host, by undo, by a preset,
+// a settings slot or a restored state changes nothing else.
+TEST_F (ModulePanel, VcaSwitchesMovedFromOutsideChangeNothingElse)
+{
+    const struct { const char* name; bool freeBefore, autoBefore; const char* stem; float to; } cases[] = {
+        { "FREE on while AUTO is on", false, true, "vca_free", 1.0f },
+        { "FREE off", true, false, "vca_free", 0.0f },
+        { "AUTO on while FREE is on", true, false, "vca_auto", 1.0f },
+        { "AUTO off", false, true, "vca_auto", 0.0f },
+    };
+
+    for (const bool fromHostThread : { true, false })
+    {
+        for (int module = 0; module < 2; ++module)
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (testing::Message() << (fromHostThread ? "host thread" : "message thread") << ", module "
+                                                 << module << ": " << c.name);
+                startVcaCase (module, c.freeBefore, c.autoBefore);
+                const auto before = allValues();
+                auto& moved = parameter (module, c.stem);
+
+                if (fromHostThread)
+                    std::thread ([&] { moved.setValueNotifyingHost (c.to); }).join();
+                else
+                    moved.setValueNotifyingHost (c.to);
+
+                pumpMessages();
+                processor.parameters.copyState();
+
+                EXPECT_EQ (changedSince (before), std::vector<juce::String> { moved.paramID });
+
+                // Undoing it moves the switch back, and only the switch; the
+                // history holds the one change, and the redo stays.
+                processor.undoManager.undo();
+                pumpMessages();
+                processor.parameters.copyState();
+                EXPECT_EQ (changedSince (before), std::vector<juce::String>());
+                EXPECT_FALSE (processor.undoManager.canUndo());
+                EXPECT_TRUE (processor.undoManager.canRedo());
+            }
         }
     }
 }
