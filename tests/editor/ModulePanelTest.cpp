@@ -8,6 +8,7 @@
 #include "resources/HelpTexts.h"
 #include "FixtureProcessor.h"
 #include "PixelProbe.h"
+#include "TolvekContentHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,15 @@
 
 namespace juce
 {
-// Readable rectangles in failure messages; internal, so no other test's printer clashes.
+// Readable rectangles and strings in failure messages; internal, so no other test's printer clashes.
 static void PrintTo (const Rectangle<int>& r, std::ostream* os)
 {
     *os << r.toString();
+}
+
+static void PrintTo (const String& s, std::ostream* os)
+{
+    *os << s;
 }
 } // namespace juce
 
@@ -463,6 +469,31 @@ TEST_F (ModulePanel, KnobValueBoxesShowTheLookAndFeelsStripAndText)
         EXPECT_EQ (drawn.height, wanted.height) << "text height in pixels";
         EXPECT_TRUE (pixelIs (drawnBox, drawn.brightestAt.x, drawn.brightestAt.y, wanted.brightest, 3)) << "text colour";
     }
+}
+
+// While the user types a value: the same strip, with the look and feel's
+// 1-px outline inside the insets and nothing of the text editor's own.
+TEST_F (ModulePanel, KnobValueBoxKeepsItsStripWithAThinOutlineWhileEdited)
+{
+    show (0, digital);
+    HeadlessWindow window (*content);
+    auto& knob = entry (0, digital, digThreshold).knob;
+    knob.showTextBox();
+    auto* box = valueBoxOf (knob);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (box->isBeingEdited());
+    ASSERT_TRUE (box->getCurrentTextEditor()->hasKeyboardFocus (true));
+
+    const auto area = box->getBounds();
+    const auto image = renderComponent (knob, Palette::well);
+    const auto outline = over (Palette::panel, Palette::text.withAlpha (0.5f));
+    EXPECT_TRUE (pixelIs (image, area.getX() + 1, area.getY() + 1, Palette::well)) << "left inset";
+    EXPECT_TRUE (pixelIs (image, area.getX() + 10, area.getY(), outline)) << "top edge of the outline";
+    EXPECT_TRUE (pixelIs (image, area.getX() + 6, area.getY() + 2, Palette::panel)) << "strip inside the outline";
+    EXPECT_TRUE (pixelIs (image, area.getRight() - 6, area.getBottom() - 3, Palette::panel)) << "strip inside the outline";
+    EXPECT_TRUE (pixelIs (image, area.getRight() - 2, area.getCentreY(), Palette::well)) << "right inset";
+
+    knob.hideTextBox (true);
 }
 
 TEST_F (ModulePanel, HeadingsAndViewsFollowTheShownRow)
