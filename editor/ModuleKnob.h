@@ -2,6 +2,7 @@
 
 #include "components/SegmentedChoice.h"
 #include "components/SnapSlider.h"
+#include "components/UserToggle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,7 +31,7 @@ struct ModuleKnob
     juce::Label caption;
     SnapSlider knob;  // always present; shown only for a knob entry
     std::unique_ptr<SegmentedChoice> choice;
-    std::unique_ptr<juce::TextButton> toggle;
+    std::unique_ptr<UserToggle> toggle;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
     int width = 84;   // 0 for stacked entries, which add no column

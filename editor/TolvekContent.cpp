@@ -189,7 +189,9 @@ bool TolvekContent::keyPressed (const juce::KeyPress& key)
     if (! modifiers.isCtrlDown())
         return false;
 
-    switch (key.getKeyCode())
+    // Letters arrive in either case: X11 reports Ctrl+Z as 'z' and
+    // Ctrl+Shift+Z as 'Z'.
+    switch (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode())))
     {
         case 'Z':
             if (modifiers.isShiftDown())

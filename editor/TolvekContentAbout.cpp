@@ -14,8 +14,11 @@ void TolvekContent::showAboutPanel()
     const auto utf8 = [english] (const char* englishText, const char* spanishText)
     { return juce::String (juce::CharPointer_UTF8 (english ? englishText : spanishText)); };
 
+    // The version is the build's (the project version), so it cannot drift.
+    const auto firstLine = juce::String ("Tolvek ") + JucePlugin_VersionString
+                           + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  Vesterhollow"));
     // The folder is named whether or not it exists; the panel does not create it.
-    const auto message = juce::String (juce::CharPointer_UTF8 ("Tolvek 0.1.0  \xc2\xb7  Vesterhollow")) + "\n\n"
+    const auto message = firstLine + "\n\n"
                          + utf8 ("Two-module compressor with seven characters and a true peak limiter.",
                                  "Compresor de dos m\xc3\xb3" "dulos con siete caracteres y limitador true peak.")
                          + "\n\n" + utf8 ("User presets in:", "Presets de usuario en:") + "\n"

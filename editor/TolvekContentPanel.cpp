@@ -106,12 +106,14 @@ void TolvekContent::buildModulePanel (int module)
     attackKnob->snap = [this, module] (double ms) { return snapVcaAttack (module, ms); };
     releaseKnob->snap = [this, module] (double ms) { return snapVcaRelease (module, ms); };
 
+    // Only the user's own clicks: a change from the host, undo, a preset or a
+    // settings slot reaches the toggles too, and must change nothing else.
     if (freeToggle != nullptr)
-        freeToggle->onClick = [this, module, freeToggle, attackKnob, releaseKnob]
+        freeToggle->onUserClick = [this, module, freeToggle, attackKnob, releaseKnob]
         { onVcaFreeClicked (module, *freeToggle, *attackKnob, *releaseKnob); };
 
     if (autoToggle != nullptr)
-        autoToggle->onClick = [this, module, autoToggle, attackKnob, releaseKnob]
+        autoToggle->onUserClick = [this, module, autoToggle, attackKnob, releaseKnob]
         { onVcaAutoClicked (module, *autoToggle, *attackKnob, *releaseKnob); };
 }
 
@@ -138,7 +140,7 @@ void TolvekContent::makeKnobRow (ModuleKnobRow& row, int module, std::initialize
 
         if (spec.kind == 2)
         {
-            entry->toggle = std::make_unique<juce::TextButton> (spec.caption);
+            entry->toggle = std::make_unique<UserToggle> (spec.caption);
             entry->toggle->setClickingTogglesState (true);
             entry->toggle->setColour (juce::TextButton::buttonOnColourId, colour);
             entry->toggle->setColour (juce::TextButton::textColourOnId, colour);
@@ -158,12 +160,15 @@ void TolvekContent::makeKnobRow (ModuleKnobRow& row, int module, std::initialize
         else
         {
             auto& knob = entry->knob;
+            // Added first: setTextBoxStyle builds the value box with the look
+            // and feel the knob has then, which is the content's only once the
+            // knob is its child.
+            addChildComponent (knob);
             knob.setRepaintsOnMouseActivity (true);  // the rotary drawing has a hover colour
             knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
             knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 76, 16);
             knob.setColour (juce::Slider::rotarySliderFillColourId, colour);
             knob.setTooltip (tooltip);
-            addChildComponent (knob);
             entry->sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
                 processor.parameters, id, knob);
         }
@@ -442,8 +447,8 @@ double TolvekContent::snapVcaRelease (int module, double ms) const
     return isVcaFree (module) ? ms : snapReleaseTime (ms);
 }
 
-// A toggle's onClick runs after its attachment has written the new state, so
-// the snapping already sees the new FREE state.
+// A click's own notifications have already written the toggle's new state
+// through its attachment, so the snapping sees the new FREE state.
 void TolvekContent::onVcaFreeClicked (int module, juce::Button& freeToggle, SnapSlider& attackKnob,
                                       SnapSlider& releaseKnob)
 {

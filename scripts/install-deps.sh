@@ -13,7 +13,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libbenchmark-dev libebur128-dev
     clang libclang-rt-14-dev
-    xvfb xauth imagemagick valgrind
+    xvfb xauth imagemagick valgrind libxtst-dev
 )
 # A real DAW for end-to-end tests; recommends would pull a desktop.
 lean_packages=(ardour)

@@ -1,5 +1,6 @@
 #include "Display.h"
 
+#include "DecimalText.h"
 #include "../UserSettings.h"
 #include "../look/Palette.h"
 #include "../look/UiFont.h"
@@ -138,13 +139,13 @@ juce::String Display::headingText() const
 
 juce::String Display::readoutText() const
 {
-    return juce::String ((double) gainReductionHold, 1) + " dB";
+    return oneDecimalText (gainReductionHold) + " dB";
 }
 
 juce::String Display::pillText() const
 {
     const auto title = isEnglishHelp() ? "SAFETY LIMITER ACTIVE" : "LIMITADOR DE SEGURIDAD ACTUANDO";
-    return juce::String (title) + "   " + juce::String ((double) safetyGainReductionHold, 1) + " dB";
+    return juce::String (title) + "   " + oneDecimalText (safetyGainReductionHold) + " dB";
 }
 
 Display::BannerText Display::safetyBannerText (bool english)

@@ -1,5 +1,6 @@
 #include "Meters.h"
 
+#include "DecimalText.h"
 #include "../look/Palette.h"
 #include "../look/UiFont.h"
 
@@ -106,6 +107,11 @@ juce::String Meters::formatDecibels (float dB)
     return dB >= -90.0f ? juce::String ((double) dB, 1) : juce::String ("-inf");
 }
 
+juce::String Meters::gainReductionText() const
+{
+    return oneDecimalText (gainReductionHold);
+}
+
 float Meters::levelToDecibels (float level)
 {
     return level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
@@ -205,7 +211,7 @@ void Meters::paint (juce::Graphics& g)
 
     // GR
     {
-        const float x = drawColumnHeader (g, layout, 1, "GR", juce::String ((double) gainReductionHold, 1), Palette::text, "A", "B");
+        const float x = drawColumnHeader (g, layout, 1, "GR", gainReductionText(), Palette::text, "A", "B");
         const float reduction[2] { gainReductionA, gainReductionB };
         const bool active[2] { moduleActiveA, moduleActiveB };
 

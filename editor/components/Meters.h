@@ -42,6 +42,8 @@ public:
 
     // Readout text: one decimal from -90 dB up, "-inf" below.
     [[nodiscard]] static juce::String formatDecibels (float dB);
+    // GR readout: the hold with one decimal, always a number.
+    [[nodiscard]] juce::String gainReductionText() const;
     // Linear level to dB, -100 for zero, negative and very small levels.
     [[nodiscard]] static float levelToDecibels (float level);
 

@@ -209,8 +209,28 @@ void TolvekLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.drawLine ({ pointAt (0.25f * d), pointAt (0.46f * d) }, 2.6f);
 }
 
+namespace
+{
+// The text editor a value box opens takes the box's colours, which would give
+// it an opaque black fill and a 2-px outline of its own over the box. Made
+// clear, it shows the text over the box's strip and 1-px editing outline.
+// Stateless, so one object serves every box.
+struct ClearValueBoxEditor final : juce::Label::Listener
+{
+    void labelTextChanged (juce::Label*) override {}
+
+    void editorShown (juce::Label*, juce::TextEditor& editor) override
+    {
+        editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+        editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    }
+};
+} // namespace
+
 juce::Label* TolvekLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
+    static ClearValueBoxEditor clearEditor;
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
 
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
@@ -218,6 +238,7 @@ juce::Label* TolvekLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::Label::backgroundColourId, Palette::panel);
     label->setColour (juce::Label::textColourId, Palette::text);
     label->setFont (plainUiFont (11.5f));
+    label->addListener (&clearEditor);
     return label;
 }
 

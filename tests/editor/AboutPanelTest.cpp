@@ -97,7 +97,7 @@ TEST_F (AboutPanelTest, TitleButtonOpensAModalPanelInTheHelpLanguage)
         EXPECT_EQ (panel.getName(), "Tolvek");
 
         const juce::StringArray expected {
-            juce::String (juce::CharPointer_UTF8 ("Tolvek 0.1.0  \xc2\xb7  Vesterhollow")),
+            "Tolvek " + juce::String (JucePlugin_VersionString) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  Vesterhollow")),
             "",
             juce::String (juce::CharPointer_UTF8 (c.description)),
             "",

@@ -378,6 +378,23 @@ INSTANTIATE_TEST_SUITE_P (Cases, DisplayReadout, testing::Values (
     ReadoutCase { "a deeper value takes over", 0, { { -3.0f, 0.0f }, { -6.0f, 0.0f } }, -6.0f },
     ReadoutCase { "edited B follows B only", 1, { { -10.0f, -6.0f } }, -6.0f }));
 
+// Holds recover towards 0 from below and stay a hair under it for a while.
+TEST_F (DisplayTest, HoldsThatRoundToZeroReadZeroWithoutASign)
+{
+    ScopedHelpLanguage english (true);
+    const struct { float hold; const char* number; } cases[] = {
+        { -1.0e-30f, "0.0" }, { -0.04f, "0.0" }, { 0.0f, "0.0" }, { -0.05f, "-0.1" }, { -4.2f, "-4.2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        display->gainReductionHold = c.hold;
+        display->safetyGainReductionHold = c.hold;
+        EXPECT_EQ (display->readoutText(), juce::String (c.number) + " dB") << c.hold;
+        EXPECT_EQ (display->pillText(), "SAFETY LIMITER ACTIVE   " + juce::String (c.number) + " dB") << c.hold;
+    }
+}
+
 TEST_F (DisplayTest, ReadoutAndHeadingNameTheEditedModule)
 {
     feed (withGainReduction (-10.0f, -6.0f, 1, false));

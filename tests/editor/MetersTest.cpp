@@ -200,6 +200,18 @@ TEST (MetersText, DecibelReadoutsShowOneDecimalOrMinusInf)
         EXPECT_EQ (Meters::formatDecibels (c.dB), juce::String (c.expected)) << c.dB;
 }
 
+TEST (MetersText, GainReductionReadoutIsANumberWithoutMinusZero)
+{
+    Meters meters;
+
+    for (const auto& c : { TextCase { 0.0f, "0.0" }, TextCase { -1.0e-30f, "0.0" }, TextCase { -0.04f, "0.0" },
+                           TextCase { -4.2f, "-4.2" }, TextCase { -100.0f, "-100.0" } })
+    {
+        meters.gainReductionHold = c.dB;
+        EXPECT_EQ (meters.gainReductionText(), juce::String (c.expected)) << c.dB;
+    }
+}
+
 TEST (MetersText, LevelsBecomeDecibelsFlooredAtMinus100)
 {
     struct Case

@@ -2,25 +2,34 @@
 #include "editor/TolvekContent.h"
 #include "editor/components/TimeSteps.h"
 #include "editor/look/Palette.h"
+#include "editor/look/UiFont.h"
 #include "processor/ParameterLayout.h"
 #include "processor/TolvekAudioProcessor.h"
 #include "resources/HelpTexts.h"
 #include "FixtureProcessor.h"
 #include "PixelProbe.h"
+#include "TolvekContentHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace juce
 {
-// Readable rectangles in failure messages; internal, so no other test's printer clashes.
+// Readable rectangles and strings in failure messages; internal, so no other test's printer clashes.
 static void PrintTo (const Rectangle<int>& r, std::ostream* os)
 {
     *os << r.toString();
+}
+
+static void PrintTo (const String& s, std::ostream* os)
+{
+    *os << s;
 }
 } // namespace juce
 
@@ -62,6 +71,55 @@ juce::String tooltipOf (ModuleKnob& entry)
     return entry.knob.getTooltip();
 }
 
+// The text box a slider made for itself.
+juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
+// Height (first to last row) and brightest pixel of what is drawn over a
+// plain background.
+struct Ink
+{
+    int height = 0;
+    juce::Colour brightest;
+    juce::Point<int> brightestAt;
+};
+
+Ink inkOf (const juce::Image& image, juce::Colour background)
+{
+    const auto brightness = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+    int first = -1, last = -1;
+    Ink ink { 0, background, {} };
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (brightness (c) > brightness (background) + 60)
+            {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+
+            if (brightness (c) > brightness (ink.brightest))
+            {
+                ink.brightest = c;
+                ink.brightestAt = { x, y };
+            }
+        }
+    }
+
+    ink.height = first < 0 ? 0 : last - first + 1;
+    return ink;
+}
+
 juce::String hintOf (int parameterIndex)
 {
     const int k = helpTextIndexOfParameter (parameterIndex);
@@ -101,6 +159,50 @@ protected:
     {
         auto& p = parameter (module, stem);
         return p.convertFrom0to1 (p.getValue());
+    }
+
+    // Every parameter's normalised value, by id.
+    std::map<juce::String, float> allValues()
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                values[withId->paramID] = p->getValue();
+
+        return values;
+    }
+
+    // The ids whose values differ from `before`.
+    std::vector<juce::String> changedSince (const std::map<juce::String, float>& before)
+    {
+        std::vector<juce::String> changed;
+
+        for (const auto& [id, value] : allValues())
+            if (before.at (id) != value)
+                changed.push_back (id);
+
+        return changed;
+    }
+
+    // Shows the module's VCA row with FREE and AUTO as given and times that
+    // snapping would move (2 ms, 450 ms, in both modules), with an empty undo
+    // history.
+    void startVcaCase (int module, bool freeOn, bool autoOn)
+    {
+        show (module, vca);
+        setPlain (module, "vca_free", freeOn ? 1.0f : 0.0f);
+        setPlain (module, "vca_auto", autoOn ? 1.0f : 0.0f);
+
+        for (const int m : { 0, 1 })
+        {
+            setPlain (m, "vca_att", 2.0f);
+            setPlain (m, "vca_rel", 450.0f);
+        }
+
+        pumpMessages();
+        processor.parameters.copyState();  // writes the parameters into the tree (and history) now
+        processor.undoManager.clearUndoHistory();
     }
 
     void show (int module, int mode)
@@ -329,6 +431,69 @@ TEST_F (ModulePanel, PlacesCaptionsAndControlsInColumns)
             EXPECT_EQ (component.isVisible(), c.visible);
         }
     }
+}
+
+// The value box under a knob, as the knob draws it inside the panel: the look
+// and feel's panel strip inset 4 px, and its text colour and size.
+TEST_F (ModulePanel, KnobValueBoxesShowTheLookAndFeelsStripAndText)
+{
+    for (int module = 0; module < 2; ++module)
+    {
+        SCOPED_TRACE (testing::Message() << "module " << module);
+        show (module, digital);
+        auto& knob = entry (module, digital, digThreshold).knob;
+        auto* box = valueBoxOf (knob);
+        ASSERT_NE (box, nullptr);
+        ASSERT_FALSE (box->getText().isEmpty());
+
+        const auto area = box->getBounds();
+        const auto image = renderComponent (knob, Palette::well);
+        EXPECT_TRUE (pixelIs (image, area.getX() + 2, area.getCentreY(), Palette::well)) << "left inset";
+        EXPECT_TRUE (pixelIs (image, area.getX() + 6, area.getY() + 2, Palette::panel)) << "strip";
+        EXPECT_TRUE (pixelIs (image, area.getRight() - 6, area.getBottom() - 3, Palette::panel)) << "strip";
+        EXPECT_TRUE (pixelIs (image, area.getRight() - 2, area.getCentreY(), Palette::well)) << "right inset";
+
+        // The same text in `text`, plain, 11.5 high, where the label puts it.
+        const auto expected = renderImage (area.getWidth(), area.getHeight(), Palette::panel, [&] (juce::Graphics& g)
+        {
+            g.setColour (Palette::text);
+            g.setFont (plainUiFont (11.5f));
+            g.drawFittedText (box->getText(), box->getBorderSize().subtractedFrom (box->getLocalBounds()),
+                              box->getJustificationType(), 1, 1.0f);
+        });
+
+        const auto drawnBox = image.getClippedImage (area);
+        const auto drawn = inkOf (drawnBox, Palette::panel);
+        const auto wanted = inkOf (expected, Palette::panel);
+        ASSERT_GT (wanted.height, 4);
+        EXPECT_EQ (drawn.height, wanted.height) << "text height in pixels";
+        EXPECT_TRUE (pixelIs (drawnBox, drawn.brightestAt.x, drawn.brightestAt.y, wanted.brightest, 3)) << "text colour";
+    }
+}
+
+// While the user types a value: the same strip, with the look and feel's
+// 1-px outline inside the insets and nothing of the text editor's own.
+TEST_F (ModulePanel, KnobValueBoxKeepsItsStripWithAThinOutlineWhileEdited)
+{
+    show (0, digital);
+    HeadlessWindow window (*content);
+    auto& knob = entry (0, digital, digThreshold).knob;
+    knob.showTextBox();
+    auto* box = valueBoxOf (knob);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (box->isBeingEdited());
+    ASSERT_TRUE (box->getCurrentTextEditor()->hasKeyboardFocus (true));
+
+    const auto area = box->getBounds();
+    const auto image = renderComponent (knob, Palette::well);
+    const auto outline = over (Palette::panel, Palette::text.withAlpha (0.5f));
+    EXPECT_TRUE (pixelIs (image, area.getX() + 1, area.getY() + 1, Palette::well)) << "left inset";
+    EXPECT_TRUE (pixelIs (image, area.getX() + 10, area.getY(), outline)) << "top edge of the outline";
+    EXPECT_TRUE (pixelIs (image, area.getX() + 6, area.getY() + 2, Palette::panel)) << "strip inside the outline";
+    EXPECT_TRUE (pixelIs (image, area.getRight() - 6, area.getBottom() - 3, Palette::panel)) << "strip inside the outline";
+    EXPECT_TRUE (pixelIs (image, area.getRight() - 2, area.getCentreY(), Palette::well)) << "right inset";
+
+    knob.hideTextBox (true);
 }
 
 TEST_F (ModulePanel, HeadingsAndViewsFollowTheShownRow)
@@ -667,20 +832,15 @@ TEST_F (ModulePanel, VcaFreeAndAutoRules)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (testing::Message() << "module " << module << ": " << c.name);
-            show (module, vca);
-            setPlain (module, "vca_free", c.freeBefore ? 1.0f : 0.0f);
-            setPlain (module, "vca_auto", c.autoBefore ? 1.0f : 0.0f);
-            setPlain (module, "vca_att", 2.0f);
-            setPlain (module, "vca_rel", 450.0f);
-            setPlain (1 - module, "vca_att", 2.0f);
-            setPlain (1 - module, "vca_rel", 450.0f);
-            pumpMessages();
+            startVcaCase (module, c.freeBefore, c.autoBefore);
+            const auto before = allValues();
 
             auto& clicked = *entry (module, vca, c.clickFree ? vcaFreeTimes : vcaAutoRelease).toggle;
             ParameterRecorder otherSwitch (parameter (module, c.clickFree ? "vca_auto" : "vca_free"));
 
             clicked.triggerClick();
             pumpMessages();
+            processor.parameters.copyState();  // writes the parameters into the undo history now
 
             EXPECT_EQ (plainOf (module, "vca_free") > 0.5f, c.freeAfter);
             EXPECT_EQ (plainOf (module, "vca_auto") > 0.5f, c.autoAfter);
@@ -693,6 +853,58 @@ TEST_F (ModulePanel, VcaFreeAndAutoRules)
             // The other module is left alone.
             EXPECT_NEAR (plainOf (1 - module, "vca_att"), 2.0f, 1.0e-4);
             EXPECT_NEAR (plainOf (1 - module, "vca_rel"), 450.0f, 1.0e-3);
+
+            // The click and what it changed are one undo step.
+            processor.undoManager.undo();
+            pumpMessages();
+            EXPECT_EQ (changedSince (before), std::vector<juce::String>());
+            EXPECT_FALSE (processor.undoManager.canUndo());
+        }
+    }
+}
+
+// The rules are the user's: a switch moved by the host, by undo, by a preset,
+// a settings slot or a restored state changes nothing else.
+TEST_F (ModulePanel, VcaSwitchesMovedFromOutsideChangeNothingElse)
+{
+    const struct { const char* name; bool freeBefore, autoBefore; const char* stem; float to; } cases[] = {
+        { "FREE on while AUTO is on", false, true, "vca_free", 1.0f },
+        { "FREE off", true, false, "vca_free", 0.0f },
+        { "AUTO on while FREE is on", true, false, "vca_auto", 1.0f },
+        { "AUTO off", false, true, "vca_auto", 0.0f },
+    };
+
+    for (const bool fromHostThread : { true, false })
+    {
+        for (int module = 0; module < 2; ++module)
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (testing::Message() << (fromHostThread ? "host thread" : "message thread") << ", module "
+                                                 << module << ": " << c.name);
+                startVcaCase (module, c.freeBefore, c.autoBefore);
+                const auto before = allValues();
+                auto& moved = parameter (module, c.stem);
+
+                if (fromHostThread)
+                    std::thread ([&] { moved.setValueNotifyingHost (c.to); }).join();
+                else
+                    moved.setValueNotifyingHost (c.to);
+
+                pumpMessages();
+                processor.parameters.copyState();
+
+                EXPECT_EQ (changedSince (before), std::vector<juce::String> { moved.paramID });
+
+                // Undoing it moves the switch back, and only the switch; the
+                // history holds the one change, and the redo stays.
+                processor.undoManager.undo();
+                pumpMessages();
+                processor.parameters.copyState();
+                EXPECT_EQ (changedSince (before), std::vector<juce::String>());
+                EXPECT_FALSE (processor.undoManager.canUndo());
+                EXPECT_TRUE (processor.undoManager.canRedo());
+            }
         }
     }
 }

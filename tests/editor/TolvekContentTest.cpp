@@ -176,6 +176,7 @@ const auto ctrl = juce::ModifierKeys::ctrlModifier;
 const auto shift = juce::ModifierKeys::shiftModifier;
 const auto alt = juce::ModifierKeys::altModifier;
 
+// Lower-case letters are what X11 reports for Ctrl+Z and Ctrl+Y.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Shortcuts, TolvekContentKeys, testing::Values (
     KeyCase { "Ctrl+Z undoes",            juce::KeyPress ('Z', ctrl, 0),                 true,  Effect::undo },
@@ -183,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P (Shortcuts, TolvekContentKeys, testing::Values (
     KeyCase { "Ctrl+Y redoes",            juce::KeyPress ('Y', ctrl, 0),                 true,  Effect::redo },
     KeyCase { "Ctrl+Shift+Y redoes",      juce::KeyPress ('Y', ctrl | shift, 0),         true,  Effect::redo },
     KeyCase { "Ctrl+Alt+Z still undoes",  juce::KeyPress ('Z', ctrl | alt, 0),           true,  Effect::undo },
+    KeyCase { "Ctrl+z undoes",            juce::KeyPress ('z', ctrl, 0),                 true,  Effect::undo },
+    KeyCase { "Ctrl+y redoes",            juce::KeyPress ('y', ctrl, 0),                 true,  Effect::redo },
+    KeyCase { "Ctrl+Shift+z redoes",      juce::KeyPress ('z', ctrl | shift, 0),         true,  Effect::redo },
+    KeyCase { "z alone passes on",        juce::KeyPress ('z', juce::ModifierKeys(), 0), false, Effect::none },
     KeyCase { "Z alone passes on",        juce::KeyPress ('Z', juce::ModifierKeys(), 0), false, Effect::none },
     KeyCase { "Shift+Z passes on",        juce::KeyPress ('Z', shift, 0),                false, Effect::none },
     KeyCase { "Alt+Y passes on",          juce::KeyPress ('Y', alt, 0),                  false, Effect::none },

@@ -65,7 +65,7 @@ void EditorWindow::resize (int width, int height)
     HostedTolvek::pumpMessages (50);
 }
 
-juce::Image EditorWindow::capture() const
+juce::Rectangle<int> EditorWindow::screenArea() const
 {
     auto* peer = window->getPeer();
 
@@ -74,7 +74,12 @@ juce::Image EditorWindow::capture() const
 
     const auto windowArea = X11Screen::areaOf (peer->getNativeHandle());
     const auto editorArea = window->getLocalArea (hosted.get(), hosted->getLocalBounds());
-    return X11Screen::grab (editorArea + windowArea.getPosition());
+    return editorArea + windowArea.getPosition();
+}
+
+juce::Image EditorWindow::capture() const
+{
+    return X11Screen::grab (screenArea());
 }
 
 juce::Image EditorWindow::captureSettled (int timeoutMs) const

@@ -22,6 +22,9 @@ public:
     // correct the size it is given.
     void resize (int width, int height);
 
+    // Where the editor lies on the screen.
+    [[nodiscard]] juce::Rectangle<int> screenArea() const;
+
     // The editor's pixels on the screen now.
     [[nodiscard]] juce::Image capture() const;
 

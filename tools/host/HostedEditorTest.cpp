@@ -387,6 +387,44 @@ TEST_F (HostedEditor, OpeningAndClosingRepeatedlyLeavesNothingBehind)
     expectIdleEditor (last.captureSettled());
 }
 
+// Real key events from the X server, as a keyboard sends them (X11 reports
+// Ctrl+Z with the letter in lower case): one undo step, no more.
+TEST_F (HostedEditor, CtrlZOnTheKeyboardUndoesOneStep)
+{
+    auto instance = HostedTolvek::create();
+    EditorWindow window (*instance, firstPlace);
+    (void) window.captureSettled();
+
+    auto& threshold = HostedTolvek::parameter (*instance, "A Digital Threshold");
+    const auto backgroundPoint = window.screenArea().getPosition() + juce::Point<int> { 282, 616 };
+
+    // A press on the editor's background closes the running undo step (and
+    // gives the editor the keyboard focus); the host then moves the knob, and
+    // asking for the state makes the plug-in record the change at once.
+    const auto step = [&] (float value)
+    {
+        X11Screen::click (backgroundPoint);
+        HostedTolvek::pumpMessages (150);
+        HostedTolvek::set (*instance, "A Digital Threshold", value);
+        HostedTolvek::pumpMessages (200);
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        return threshold.getValue();
+    };
+
+    const float afterFirstStep = step (0.25f);
+    const float afterSecondStep = step (0.75f);
+    ASSERT_GT (afterSecondStep, afterFirstStep + 0.4f);
+
+    X11Screen::pressKeys ({ "Control_L", "z" });
+
+    for (int waited = 0; waited < 3000 && threshold.getValue() == afterSecondStep; waited += 50)
+        HostedTolvek::pumpMessages (50);
+
+    HostedTolvek::pumpMessages (200);  // time for a second step back, if the key did two
+    EXPECT_FLOAT_EQ (threshold.getValue(), afterFirstStep);
+}
+
 TEST_F (HostedEditor, FollowsAudioAndAutomationWhileTheAudioThreadRuns)
 {
     auto instance = HostedTolvek::createPrepared();

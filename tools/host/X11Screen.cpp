@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // After every framework header: Xlib's macros (None, Bool, Status...) would
 // clash with them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -123,6 +126,39 @@ void movePointer (juce::Point<int> position)
 {
     auto* d = connection();
     XWarpPointer (d, 0, DefaultRootWindow (d), 0, 0, 0, 0, position.getX(), position.getY());
+    XSync (d, False);
+}
+
+void click (juce::Point<int> position)
+{
+    auto* d = connection();
+    XTestFakeMotionEvent (d, -1, position.getX(), position.getY(), CurrentTime);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XSync (d, False);
+}
+
+void pressKeys (std::initializer_list<const char*> keysymNames)
+{
+    auto* d = connection();
+    std::vector<unsigned int> keycodes;
+
+    for (const auto* name : keysymNames)
+    {
+        const auto keycode = XKeysymToKeycode (d, XStringToKeysym (name));
+
+        if (keycode == 0)
+            throw std::runtime_error (std::string ("the keyboard has no key ") + name);
+
+        keycodes.push_back (keycode);
+    }
+
+    for (const auto keycode : keycodes)
+        XTestFakeKeyEvent (d, keycode, True, CurrentTime);
+
+    for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it)
+        XTestFakeKeyEvent (d, *it, False, CurrentTime);
+
     XSync (d, False);
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <initializer_list>
+
 // What the X server shows, read through a connection of our own (not the
 // framework's), the way a screenshot tool reads it. Needs DISPLAY.
 namespace X11Screen
@@ -19,6 +21,13 @@ namespace X11Screen
 
     // Moves the pointer, as a user moving the mouse does.
     void movePointer (juce::Point<int> position);
+
+    // Real input through the XTest extension, as the server's own devices
+    // send it: a left click at a screen position, and a chord of keys named
+    // by their keysyms (e.g. { "Control_L", "z" }), pressed in order and
+    // released in reverse.
+    void click (juce::Point<int> position);
+    void pressKeys (std::initializer_list<const char*> keysymNames);
 
     // Writes a PNG; false when the file could not be written.
     bool savePng (const juce::Image& image, const juce::File& file);
