@@ -357,7 +357,9 @@ TEST (PresetFile, TheOneProgramKeepsItsNameThroughPresetsAndRenames)
         EXPECT_EQ (processor.getProgramName (0), "Default") << name;
 
         if (juce::String (name) == "rename")
+        {
             EXPECT_EQ (saveChunk (processor), fresh) << "a rename changes nothing stored";
+        }
     }
 
     EXPECT_FALSE (chunkText (saveChunk (processor)).contains ("Default"));
