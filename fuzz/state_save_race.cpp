@@ -3,7 +3,8 @@
 // state and resizes the editor. Built with AddressSanitizer in the fuzz tree:
 // a write to the state tree that a save's copy does not exclude frees what
 // the copy is reading, and the sanitizer ends the run with a report. Every
-// round makes a fixed number of writes.
+// round makes a fixed number of writes; given a round's name, only that round
+// runs.
 #include "FuzzSupport.h"
 
 #include "processor/StateFormat.h"
@@ -123,9 +124,9 @@ int main (int argc, char** argv)
     require (onlyRound.isNotEmpty() || p.getPresetName() == "Restored", "the last restored chunk is in use");
 
     // The editor's properties are numbers, rewritten in place: only adding
-    // one to a tree whose property storage is full moves memory a save could
-    // be reading. A state from a later version with properties this one does
-    // not know fills it.
+    // one to a tree whose property storage is full (it grows in steps of
+    // eight) moves memory a save could be reading. A restored state from a
+    // later version, with properties this one does not know, fills it.
     for (int i = 1; i <= 6; ++i)
         p.setStateProperty (juce::Identifier ("later" + juce::String (i)), i);
 
