@@ -41,5 +41,5 @@ void TolvekAudioProcessorEditor::resized()
     content.setBounds (0, 0, TolvekContent::designWidth, TolvekContent::designHeight);
 
     // Not through the undo manager: resizing is no edit.
-    audioProcessor.parameters.state.setProperty ("uiScale", static_cast<double> (s), nullptr);
+    audioProcessor.setStateProperty ("uiScale", static_cast<double> (s));
 }

@@ -278,10 +278,10 @@ void TolvekContent::metersResetClicked()
 
 void TolvekContent::lufsModeChanged (int mode)
 {
-    processor.parameters.state.setProperty ("lufsMode", mode, nullptr);
+    processor.setStateProperty ("lufsMode", mode);
 }
 
 void TolvekContent::meterRangeChanged (int range)
 {
-    processor.parameters.state.setProperty ("meterRange", range, nullptr);
+    processor.setStateProperty ("meterRange", range);
 }

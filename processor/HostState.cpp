@@ -9,7 +9,12 @@
 // The host chunk is the framework's binary XML layout: "VC2!", a 32-bit
 // little-endian text length, the single-line document, a zero byte.
 // getStateInformation and setStateInformation run on whatever thread the host
-// asks from; copyState and replaceState take the parameter state's own lock.
+// asks from, while the message thread writes the tree: presets, Init, A/B and
+// the editor's properties hold stateTreeLock for that, and so does the save's
+// copy. The parameter state writes its values into the tree without that lock
+// (its timer, undo and redo), so a save never reads those values: it takes
+// them from the parameters' atomics, which also keeps it from writing into
+// the tree and the undo history from the saving thread.
 
 namespace
 {
@@ -75,7 +80,7 @@ void completeParameterValues (juce::ValueTree& state, const juce::AudioProcessor
 
 void TolvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto copy = parameters.copyState();
+    auto copy = copyStateForSave();
     copy.setProperty (StateProperty::stateVersion, currentStateVersion, nullptr);
 
     if (const auto xml = copy.createXml())
@@ -105,7 +110,51 @@ void TolvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
     completeParameterValues (state, parameters, getParameters());
 
     // Sets every parameter from its child and clears the undo history.
+    const juce::ScopedLock lock (stateTreeLock);
     parameters.replaceState (state);
+}
+
+void TolvekAudioProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
+{
+    const juce::ScopedLock lock (stateTreeLock);
+    parameters.state.setProperty (name, value, nullptr);
+}
+
+juce::ValueTree TolvekAudioProcessor::copyStateForSave() const
+{
+    const juce::ScopedLock lock (stateTreeLock);
+    const auto& live = parameters.state;
+
+    juce::ValueTree copy (live.getType());
+    copy.copyPropertiesFrom (live, nullptr);
+
+    for (const auto child : live)
+    {
+        const auto* value = parameters.getRawParameterValue (child.getProperty ("id").toString());
+
+        if (value == nullptr)
+        {
+            copy.appendChild (child.createCopy(), nullptr);
+            continue;
+        }
+
+        // The child's properties in their order, with the value in use in
+        // place of the stored one.
+        const juce::Identifier valueName ("value");
+        const juce::var inUse (value->load());
+        juce::ValueTree parameter (child.getType());
+
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto name = child.getPropertyName (i);
+            parameter.setProperty (name, name == valueName ? inUse : child.getProperty (name), nullptr);
+        }
+
+        parameter.setProperty (valueName, inUse, nullptr);
+        copy.appendChild (parameter, nullptr);
+    }
+
+    return copy;
 }
 
 //==============================================================================
@@ -130,7 +179,10 @@ void TolvekAudioProcessor::switchSettingsSlot (int index)
     // A never-stored slot starts as a copy of the other one: the live state stays.
     // The live state gets its own copy, so editing it never changes the slot.
     if (const auto& slot = settingsSlots[static_cast<size_t> (index)]; slot.isValid())
+    {
+        const juce::ScopedLock lock (stateTreeLock);
         parameters.replaceState (slot.createCopy());
+    }
 
     currentSlot = index;
     undoManager.clearUndoHistory();

@@ -22,7 +22,7 @@ void TolvekAudioProcessor::resetToDefaults()
             if (! isExcludedFromPresets (ranged->paramID))
                 ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
-    parameters.state.setProperty (StateProperty::presetName, juce::String(), nullptr);
+    setStateProperty (StateProperty::presetName, juce::String());
 }
 
 bool TolvekAudioProcessor::loadPreset (const juce::File& file)
@@ -57,7 +57,7 @@ bool TolvekAudioProcessor::loadPreset (const juce::File& file)
     }
 
     // The file's own name, its UI properties and anything unknown stay unread.
-    parameters.state.setProperty (StateProperty::presetName, file.getFileNameWithoutExtension(), nullptr);
+    setStateProperty (StateProperty::presetName, file.getFileNameWithoutExtension());
     return true;
 }
 
@@ -87,6 +87,6 @@ bool TolvekAudioProcessor::savePreset (const juce::File& file)
     if (! xml->writeTo (file, juce::XmlElement::TextFormat()))
         return false;
 
-    parameters.state.setProperty (StateProperty::presetName, name, nullptr);
+    setStateProperty (StateProperty::presetName, name);
     return true;
 }

@@ -88,7 +88,9 @@ void TolvekAudioProcessor::setCurrentProgram (int) {}
 
 const juce::String TolvekAudioProcessor::getProgramName (int)
 {
-    return {};
+    // The VST3 wrapper lists the one program by this name, and hosts and
+    // validators want a name there. It never follows the preset name.
+    return "Default";
 }
 
 void TolvekAudioProcessor::changeProgramName (int, const juce::String&) {}

@@ -45,10 +45,15 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    // Any thread the host asks from. A chunk that is not a valid "STATE"
-    // document is ignored and changes nothing.
+    // Any thread the host asks from (hosts autosave from worker threads). A
+    // chunk that is not a valid "STATE" document is ignored and changes nothing.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Message thread: sets one of the program's own root properties of the
+    // state tree (StateProperty), never as an undo step. Every such write goes
+    // through here, so a host save on another thread never sees it half done.
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
 
     // Presets and Init, message thread. Init and a preset load are one undo
     // transaction each and never touch "bypass", "guard" or "dither".
@@ -114,6 +119,14 @@ private:
 
     // Message thread only.
     std::array<juce::ValueTree, 2> settingsSlots;
+
+    // Held while a host save copies the state tree and while anything but a
+    // parameter writes into it: the root properties and a replaced tree. Taken
+    // by the message thread and the saving thread, never by the audio thread.
+    juce::CriticalSection stateTreeLock;
+
+    // The live state tree with the parameter values in use, for a host save.
+    [[nodiscard]] juce::ValueTree copyStateForSave() const;
 
 public:
     int currentSlot = 0;  // 0 = A, 1 = B; message thread only

@@ -25,9 +25,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+source "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q "${packages[@]}"
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${lean_packages[@]}"
+apt_get_as_root update -q
+apt_get_as_root install -y -q "${packages[@]}"
+apt_get_as_root install -y -q --no-install-recommends "${lean_packages[@]}"

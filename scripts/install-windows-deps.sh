@@ -11,6 +11,7 @@ TOLVEK_MINGW_CACHE="${TOLVEK_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvek
 TRIPLET=x86_64-w64-mingw32
 # Raise when the build steps below change: the cached prefix is then rebuilt.
 RECIPE=1
+source "$TOLVEK_ROOT/scripts/apt-wait.sh"
 
 packages=(
     cmake make ccache dpkg-dev
@@ -32,11 +33,9 @@ install_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     echo "Installing: ${missing[*]}" >&2
-    local sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q >&2
-    "${sudo_cmd[@]}" apt-get install -y -q "${packages[@]}" >&2
+    apt_get_as_root update -q >&2
+    apt_get_as_root install -y -q "${packages[@]}" >&2
 }
 
 # "source-name version" of the source package behind an installed binary package.
@@ -94,7 +93,7 @@ prepare_source_apt() {
         -o "Dir::Cache=$dir/cache"
         -o "APT::Sandbox::User=root"
     )
-    apt-get "${apt_private[@]}" update -q >&2
+    apt_get "${apt_private[@]}" update -q >&2
 }
 
 fetch_source() { # source-name version destination
@@ -106,7 +105,7 @@ fetch_source() { # source-name version destination
         | awk -F'|' '$3 ~ /Sources/ { gsub(/ /, "", $2); print $2 }' | sort -r -V; } | awk '!seen[$0]++')
     for version in "${candidates[@]}"; do
         rm -rf "$work" && mkdir -p "$work"
-        if (cd "$work" && apt-get "${apt_private[@]}" source -q "$name=$version" >&2); then
+        if (cd "$work" && apt_get "${apt_private[@]}" source -q "$name=$version" >&2); then
             tree="$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
             if [ -n "$tree" ]; then
                 [ "$version" = "$wanted" ] || echo "warning: $name $wanted sources unavailable, built $version" >&2

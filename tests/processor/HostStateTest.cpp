@@ -84,6 +84,28 @@ TEST (HostState, ChunkIsTheSingleLineStateDocumentBehindTheFrameworkHeader)
     EXPECT_FALSE (processor.parameters.state.hasProperty (StateProperty::stateVersion));
 }
 
+// Hosts save from worker threads: a save holds the values in use but writes
+// nothing into the live tree or the undo history, which the message thread
+// owns. The edit still becomes its undo step on the message thread.
+TEST (HostState, SaveHoldsTheValueJustSetAndLeavesTreeAndUndoHistoryAlone)
+{
+    TolvekAudioProcessor processor;
+    processor.undoManager.beginNewTransaction();
+    testhelpers::setPlain (processor, "dig_th", -21.5f);
+    const auto liveBefore = processor.parameters.state.toXmlString();
+
+    const auto xml = chunkXml (saveChunk (processor));
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getChildByAttribute ("id", "dig_th"), nullptr);
+    EXPECT_FLOAT_EQ (static_cast<float> (xml->getChildByAttribute ("id", "dig_th")->getDoubleAttribute ("value")), -21.5f);
+
+    EXPECT_EQ (processor.parameters.state.toXmlString(), liveBefore);
+    EXPECT_EQ (undoSteps (processor), 0);
+
+    flushToTree (processor);
+    EXPECT_EQ (undoSteps (processor), 1);
+}
+
 TEST (HostState, FreshProcessorRestoresEveryParameterOfASavedOne)
 {
     TolvekAudioProcessor original;

@@ -4,7 +4,10 @@
 
 #include "processor/StateDocument.h"
 
+#include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace statetest;
 
@@ -341,6 +344,37 @@ TEST (PresetFile, SavedPresetLoadsBackIntoTheSameSettings)
             EXPECT_FLOAT_EQ (value, saved.at (id)) << id;
         }
     }
+}
+
+// Hosts list the one program by name; presets live beside it, not in it.
+TEST (PresetFile, TheOneProgramKeepsItsNameThroughPresetsAndRenames)
+{
+    TolvekAudioProcessor processor;
+    TemporaryFolder folder;
+    const auto fresh = saveChunk (processor);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        { "fresh", [] {} },
+        { "rename", [&] { processor.changeProgramName (0, "Renamed"); } },
+        { "save", [&] { ASSERT_TRUE (processor.savePreset (folder / "Mine.tpreset")); } },
+        { "load", [&] { ASSERT_TRUE (processor.loadPreset (folder / "Mine.tpreset")); } },
+        { "init", [&] { processor.resetToDefaults(); } },
+    };
+
+    for (const auto& [name, step] : steps)
+    {
+        step();
+        EXPECT_EQ (processor.getNumPrograms(), 1) << name;
+        EXPECT_EQ (processor.getProgramName (0), "Default") << name;
+
+        if (juce::String (name) == "rename")
+        {
+            EXPECT_EQ (saveChunk (processor), fresh) << "a rename changes nothing stored";
+        }
+    }
+
+    EXPECT_FALSE (chunkText (saveChunk (processor)).contains ("Default"));
+    EXPECT_FALSE ((folder / "Mine.tpreset").loadFileAsString().contains ("Default"));
 }
 
 TEST (Init, ResetsAllButBypassGuardAndDitherAndClearsThePresetName)

@@ -67,7 +67,7 @@ TEST (ProcessorShell, FreshProcessorReportsItsFixedProperties)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 
     EXPECT_EQ (processor.loudnessMomentary.load(), -100.0f);
