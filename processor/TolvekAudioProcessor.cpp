@@ -11,19 +11,6 @@ TolvekAudioProcessor::TolvekAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "STATE", createParameterLayout())
 {
-    for (int module = 0; module < 2; ++module)
-    {
-        const juce::String prefix = module == 0 ? "" : "b_";
-
-        for (size_t k = 0; k < moduleParameterIds.size(); ++k)
-            parameterValues[static_cast<size_t> (module * numModuleParameters) + k]
-                = parameters.getRawParameterValue (prefix + moduleParameterIds[k]);
-    }
-
-    for (size_t g = 0; g < globalParameterIds.size(); ++g)
-        parameterValues[static_cast<size_t> (2 * numModuleParameters) + g]
-            = parameters.getRawParameterValue (globalParameterIds[g]);
-
     // The parameter state starts each raw value, and the tree it saves, at the
     // default taken to 0..1 and back, unsnapped (a ratio of 3 reads 3.0000002).
     // JUCE 7 replaced that with the parameter's own value when it attached the
@@ -36,6 +23,19 @@ TolvekAudioProcessor::TolvekAudioProcessor()
         parameters.state.getChildWithProperty ("id", ranged.paramID)
             .setProperty ("value", ranged.convertFrom0to1 (ranged.getValue()), nullptr);
     }
+
+    for (int module = 0; module < 2; ++module)
+    {
+        const juce::String prefix = module == 0 ? "" : "b_";
+
+        for (size_t k = 0; k < moduleParameterIds.size(); ++k)
+            parameterValues[static_cast<size_t> (module * numModuleParameters) + k]
+                = parameters.getRawParameterValue (prefix + moduleParameterIds[k]);
+    }
+
+    for (size_t g = 0; g < globalParameterIds.size(); ++g)
+        parameterValues[static_cast<size_t> (2 * numModuleParameters) + g]
+            = parameters.getRawParameterValue (globalParameterIds[g]);
 }
 
 TolvekAudioProcessor::~TolvekAudioProcessor()
