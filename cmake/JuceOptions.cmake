@@ -13,6 +13,7 @@ target_compile_definitions (tolvek_juce_options INTERFACE
 target_link_libraries (tolvek_juce_options INTERFACE juce::juce_recommended_config_flags)
 
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # g++ 12 reports false dangling pointers inside juce_ListenerList.h.
-    target_compile_options (tolvek_juce_options INTERFACE -Wno-dangling-pointer)
+    # g++ 12 reports false dangling pointers inside juce_ListenerList.h; JUCE 8's
+    # VST3 SDK uses four-character constants (JUCE's own warning flags allow them).
+    target_compile_options (tolvek_juce_options INTERFACE -Wno-dangling-pointer -Wno-multichar)
 endif()

@@ -136,7 +136,7 @@ void TolvekContent::paint (juce::Graphics& g)
         const auto y = heading.area.getY();
         const auto w = heading.area.getWidth();
         const auto hh = heading.area.getHeight();
-        const auto tw = static_cast<int> (std::ceil (g.getCurrentFont().getStringWidthFloat (heading.text)));
+        const auto tw = static_cast<int> (std::ceil (textWidth (g.getCurrentFont(), heading.text)));
 
         g.setColour (headingColour);
         g.drawText (heading.text, floatRect (x + 6, y, juce::jmax (0, juce::jmax (w - 12, tw + 2)), hh),

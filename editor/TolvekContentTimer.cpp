@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -116,8 +117,10 @@ void TolvekContent::timerCallback()
         release2Ms = 0.0;
     }
 
-    if (attackMs != timingView.attackMs || releaseMs != timingView.releaseMs || release2Ms != timingView.release2Ms
-        || isLimiter != timingView.limiterMode || editedModule != timingView.moduleIndex)
+    // Compared as tuples, exactly: any change repaints (and -Wfloat-equal stays quiet).
+    if (std::make_tuple (attackMs, releaseMs, release2Ms, isLimiter, editedModule)
+        != std::make_tuple (timingView.attackMs, timingView.releaseMs, timingView.release2Ms,
+                            timingView.limiterMode, timingView.moduleIndex))
     {
         timingView.attackMs = attackMs;
         timingView.releaseMs = releaseMs;
@@ -128,13 +131,14 @@ void TolvekContent::timerCallback()
     }
 
     // 6.
-    const auto& shown = slopeView.settings;
-    const auto& now = snapshot.settings;
-
-    if (now.thresholdDb != shown.thresholdDb || now.ratio != shown.ratio || now.kneeDb != shown.kneeDb
-        || now.threshold2Db != shown.threshold2Db || now.ratio2 != shown.ratio2 || editedModule != slopeView.moduleIndex)
+    const auto slopeShape = [] (const CompressorSettings& s, int module)
     {
-        slopeView.settings = now;
+        return std::make_tuple (s.thresholdDb, s.ratio, s.kneeDb, s.threshold2Db, s.ratio2, module);
+    };
+
+    if (slopeShape (snapshot.settings, editedModule) != slopeShape (slopeView.settings, slopeView.moduleIndex))
+    {
+        slopeView.settings = snapshot.settings;
         slopeView.moduleIndex = editedModule;
         slopeView.repaint();
     }

@@ -11,6 +11,19 @@ TolvekAudioProcessor::TolvekAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "STATE", createParameterLayout())
 {
+    // The parameter state starts each raw value, and the tree it saves, at the
+    // default taken to 0..1 and back, unsnapped (a ratio of 3 reads 3.0000002).
+    // JUCE 7 replaced that with the parameter's own value when it attached the
+    // tree; JUCE 8 compares with a tolerance there and keeps it. The audio thread
+    // and saved states read these values, so they start at the parameters' own.
+    for (auto* parameter : getParameters())
+    {
+        const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        parameters.state.getChildWithProperty ("id", ranged.paramID)
+            .setProperty ("value", ranged.convertFrom0to1 (ranged.getValue()), nullptr);
+    }
+
     // A new parameter state holds every parameter at its default.
     auto bind = [this] (size_t entry, const juce::String& id)
     {

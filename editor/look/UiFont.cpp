@@ -18,3 +18,12 @@ juce::Font plainUiFont (float height)
     return juce::Font (height, juce::Font::plain);
 #endif
 }
+
+float textWidth (const juce::Font& font, const juce::String& text)
+{
+    // Laid out as drawText lays it out. JUCE 8 deprecates the font's own measure;
+    // JUCE 7 lacks the static GlyphArrangement::getStringWidth that does this.
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, glyphs.getNumGlyphs(), true).getWidth();
+}

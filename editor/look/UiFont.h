@@ -10,3 +10,6 @@
 
 // Plain: tooltip text and slider text boxes.
 [[nodiscard]] juce::Font plainUiFont (float height);
+
+// The width of one line of text in a font, as the framework lays it out.
+[[nodiscard]] float textWidth (const juce::Font& font, const juce::String& text);

@@ -105,6 +105,25 @@ TEST (ParameterLayout, ParameterValuesHoldModulesFirstThenGlobals)
             << globals[g];
 }
 
+// The audio thread and saved states read the raw values: from the start they
+// hold each parameter's own value exactly, never a default off its range's steps.
+TEST (ParameterLayout, RawValuesStartAtEachParametersOwnValue)
+{
+    TolvekAudioProcessor processor;
+    const auto state = processor.parameters.copyState();
+
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (ranged, nullptr);
+        const auto& id = ranged->paramID;
+        // Floats compared as doubles: one float step apart fails, and shows every digit.
+        const auto value = static_cast<double> (ranged->convertFrom0to1 (ranged->getValue()));
+        EXPECT_DOUBLE_EQ (static_cast<double> (processor.parameters.getRawParameterValue (id)->load()), value) << id;
+        EXPECT_DOUBLE_EQ (static_cast<double> (state.getChildWithProperty ("id", id).getProperty ("value")), value) << id;
+    }
+}
+
 //==============================================================================
 struct FloatCase
 {
