@@ -7,8 +7,12 @@ target_compile_definitions (tolvek_juce_options INTERFACE
     JUCE_USE_CURL=0               # plug-ins link with --no-undefined
     JUCE_USE_FLAC=0               # Debian strips JUCE's bundled codecs
     JUCE_USE_OGGVORBIS=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_MODAL_LOOPS_PERMITTED=1) # the tests pump the message loop
+
+# JUCE 8 has no splash screen and warns about the flag.
+if (JUCE_VERSION VERSION_LESS 8)
+    target_compile_definitions (tolvek_juce_options INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0)
+endif()
 
 target_link_libraries (tolvek_juce_options INTERFACE juce::juce_recommended_config_flags)
 
