@@ -127,6 +127,7 @@ juce::ValueTree TolvekAudioProcessor::copyStateForSave() const
 
     juce::ValueTree copy (live.getType());
     copy.copyPropertiesFrom (live, nullptr);
+    const juce::Identifier valueName ("value");
 
     for (const auto child : live)
     {
@@ -139,8 +140,7 @@ juce::ValueTree TolvekAudioProcessor::copyStateForSave() const
         }
 
         // The child's properties in their order, with the value in use in
-        // place of the stored one.
-        const juce::Identifier valueName ("value");
+        // place of the stored one (or added, where the child had none).
         const juce::var inUse (value->load());
         juce::ValueTree parameter (child.getType());
 

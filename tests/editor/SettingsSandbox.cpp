@@ -1,9 +1,7 @@
+#include "UniqueFolder.h"
 #include "editor/UserSettings.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <iostream>
 
 // Every editor test in this binary keeps its per-user settings in a scratch
 // folder, so no test can read or write the real user's settings file.
@@ -14,18 +12,10 @@ class SettingsSandbox : public testing::Environment
 public:
     void SetUp() override
     {
-        // Unique per process: ctest runs many of these binaries at once.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("tolvek-settings-" + juce::Uuid().toString());
-
-        // A failed environment set-up only skips the tests; stop loudly instead.
-        if (const auto result = folder.createDirectory(); result.failed())
-        {
-            std::cerr << "cannot create the settings sandbox " << folder.getFullPathName() << ": "
-                      << result.getErrorMessage() << std::endl;
-            std::abort();
-        }
-
+        // Unique per process: ctest runs many of these binaries at once. A
+        // folder that cannot be made throws, which stops the run loudly.
+        folder = testhelpers::createUniqueFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                  "tolvek-settings");
         setSettingsFolderOverride (folder);
     }
 

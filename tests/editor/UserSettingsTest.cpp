@@ -1,3 +1,4 @@
+#include "UniqueFolder.h"
 #include "editor/UserLanguage.h"
 #include "editor/UserSettings.h"
 
@@ -18,9 +19,8 @@ protected:
     void SetUp() override
     {
         previousFolder = getSettingsFolderOverride();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("tolvek-settings-test-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
+        folder = testhelpers::createUniqueFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                  "tolvek-settings-test");
         setSettingsFolderOverride (folder);
     }
 

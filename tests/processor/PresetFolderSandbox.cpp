@@ -1,9 +1,7 @@
+#include "UniqueFolder.h"
 #include "processor/PresetFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <iostream>
 
 // Every test in this binary sees a scratch preset folder, so none can list,
 // create or write presets in the real user's Documents folder. The folder
@@ -15,17 +13,10 @@ class PresetFolderSandbox : public testing::Environment
 public:
     void SetUp() override
     {
-        // Unique per process: ctest runs many of these binaries at once.
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("tolvek-presets-" + juce::Uuid().toString());
-
-        if (const auto result = root.createDirectory(); result.failed())
-        {
-            std::cerr << "cannot create the preset sandbox " << root.getFullPathName() << ": "
-                      << result.getErrorMessage() << std::endl;
-            std::abort();
-        }
-
+        // Unique per process: ctest runs many of these binaries at once. A
+        // folder that cannot be made throws, which stops the run loudly.
+        root = testhelpers::createUniqueFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                "tolvek-presets");
         setPresetFolderOverride (root.getChildFile ("Presets"));
     }
 

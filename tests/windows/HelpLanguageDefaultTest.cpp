@@ -2,6 +2,7 @@
 // per locale by ctest, which sets LANG for Wine and names what should follow:
 // TOLVEK_EXPECTED_LANGUAGE, the ISO 639 name Windows reports, and
 // TOLVEK_EXPECTED_HELP, "es" or "en".
+#include "UniqueFolder.h"
 #include "editor/UserLanguage.h"
 #include "editor/UserSettings.h"
 
@@ -16,9 +17,8 @@ TEST (WindowsHelpLanguage, FreshSettingsFollowTheUserLocale)
     EXPECT_EQ (queryUserLanguage(), language);
 
     // A settings file of its own that does not exist yet.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("tolvek-settings-" + juce::Uuid().toString());
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = testhelpers::createUniqueFolder (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                         "tolvek-settings");
     setSettingsFolderOverride (folder);
     ASSERT_FALSE (getSettingsFile().exists());
 
