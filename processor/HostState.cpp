@@ -3,7 +3,6 @@
 #include "StateDocument.h"
 #include "StateFormat.h"
 
-#include <cmath>
 #include <set>
 
 // The host chunk is the framework's binary XML layout: "VC2!", a 32-bit
@@ -26,10 +25,11 @@ constexpr int chunkHeaderSize = 8;
 // leave the new child without a value, and a child without a value would stay
 // so until its parameter next changes, so a host save right after would not
 // hold what is playing. So: a missing child keeps the parameter's current
-// value, a child without a value gets the default the framework would set,
-// and a NaN, which the framework would hand to the parameter, reads 0 like
-// other text that is no number. Of two children for one parameter the first
-// counts, as for every other reader; the framework would take the last.
+// value, and a child without a value, or with one that is not a finite
+// number, gets the default (the framework would clamp an infinity, and the
+// parameter would play NaN as its default). Of two children for one
+// parameter the first counts, as for every other reader; the framework would
+// take the last.
 void completeParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters,
                               const juce::Array<juce::AudioProcessorParameter*>& all)
 {
@@ -57,10 +57,8 @@ void completeParameterValues (juce::ValueTree& state, const juce::AudioProcessor
 
         const auto& value = child.getProperty ("value");
 
-        if (value.isVoid())
+        if (value.isVoid() || isNonFiniteNumber (value))
             child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-        else if (std::isnan (static_cast<double> (value)))
-            child.setProperty ("value", 0.0, nullptr);
     }
 
     for (auto* p : all)

@@ -1,5 +1,6 @@
 #include "ParameterLayout.h"
 
+#include "DefaultForNaN.h"
 #include "ParameterText.h"
 
 #include <cmath>
@@ -39,18 +40,18 @@ std::unique_ptr<juce::AudioProcessorParameterGroup> createModuleGroup (int modul
 
     auto makeBoolParameter = [&] (int k, const char* name, bool defaultValue)
     {
-        return std::make_unique<juce::AudioParameterBool> (idOf (k), namePrefix + name, defaultValue);
+        return std::make_unique<SwitchParameter> (idOf (k), namePrefix + name, defaultValue);
     };
 
     auto makeChoiceParameter = [&] (int k, const char* name, const juce::StringArray& choices, int defaultIndex)
     {
-        return std::make_unique<juce::AudioParameterChoice> (idOf (k), namePrefix + name, choices, defaultIndex);
+        return std::make_unique<ChoiceParameter> (idOf (k), namePrefix + name, choices, defaultIndex);
     };
 
     auto makeFloatParameter = [&] (int k, const char* name, juce::NormalisableRange<float> range,
                                    float defaultValue, TextFunction text)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
+        return std::make_unique<FloatParameter> (
             idOf (k), namePrefix + name, range, defaultValue,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
     };
@@ -129,15 +130,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (
-        std::make_unique<juce::AudioParameterBool> (idOf (bypass), "Bypass", false),
-        std::make_unique<juce::AudioParameterChoice> (idOf (routing), "Routing",
-                                                      juce::StringArray { "Single", "Series", "Parallel" }, 0),
-        std::make_unique<juce::AudioParameterFloat> (idOf (blend), "Parallel Blend",
-                                                     linearRange (0.0f, 100.0f, 1.0f), 50.0f,
-                                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatBlend)),
-        std::make_unique<juce::AudioParameterChoice> (idOf (dither), "Dither",
-                                                      juce::StringArray { "Off", "16 bit", "24 bit" }, 0),
-        std::make_unique<juce::AudioParameterBool> (idOf (guard), "Safety Limiter", true));
+        std::make_unique<SwitchParameter> (idOf (bypass), "Bypass", false),
+        std::make_unique<ChoiceParameter> (idOf (routing), "Routing",
+                                           juce::StringArray { "Single", "Series", "Parallel" }, 0),
+        std::make_unique<FloatParameter> (idOf (blend), "Parallel Blend",
+                                          linearRange (0.0f, 100.0f, 1.0f), 50.0f,
+                                          juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatBlend)),
+        std::make_unique<ChoiceParameter> (idOf (dither), "Dither",
+                                           juce::StringArray { "Off", "16 bit", "24 bit" }, 0),
+        std::make_unique<SwitchParameter> (idOf (guard), "Safety Limiter", true));
 
     layout.add (createModuleGroup (0), createModuleGroup (1));
 

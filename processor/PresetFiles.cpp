@@ -51,8 +51,11 @@ bool TolvekAudioProcessor::loadPreset (const juce::File& file)
 
         // A missing parameter goes to its default; a child without "value" reads 0.
         const auto child = preset.getChildWithProperty ("id", ranged->paramID);
-        const auto normalised = child.isValid() ? ranged->convertTo0to1 (readPlainValue (child.getProperty ("value")))
-                                                : ranged->getDefaultValue();
+        const auto defaultValue = ranged->getDefaultValue();
+        const auto normalised = child.isValid()
+                                    ? ranged->convertTo0to1 (readPlainValue (child.getProperty ("value"),
+                                                                             ranged->convertFrom0to1 (defaultValue)))
+                                    : defaultValue;
         ranged->setValueNotifyingHost (normalised);
     }
 

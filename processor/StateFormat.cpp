@@ -14,12 +14,17 @@ bool isExcludedFromPresets (const juce::String& parameterId)
     return parameterId == "bypass" || parameterId == "guard" || parameterId == "dither";
 }
 
-float readPlainValue (const juce::var& value)
+bool isNonFiniteNumber (const juce::var& value)
 {
-    const auto number = static_cast<double> (value);
+    return ! std::isfinite (static_cast<double> (value));
+}
 
-    if (std::isnan (number))
-        return 0.0f;
+float readPlainValue (const juce::var& value, float fallback)
+{
+    if (isNonFiniteNumber (value))
+        return fallback;
+
+    const auto number = static_cast<double> (value);
 
     // Keeps the narrowing defined; anything this large is clamped by the range anyway.
     constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());

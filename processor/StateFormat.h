@@ -23,6 +23,10 @@ juce::ValueTree migrateState (juce::ValueTree state);
 // "bypass", "guard" and "dither": Init and preset loading leave these alone.
 [[nodiscard]] bool isExcludedFromPresets (const juce::String& parameterId);
 
-// A stored "value" as a plain parameter value. Text that is no number, and
-// NaN, read as 0; the parameter's range then clamps it.
-[[nodiscard]] float readPlainValue (const juce::var& value);
+// Whether a stored "value" reads as a number that is not finite (NaN or an
+// infinity). Such a value loads as its parameter's default, as it plays.
+[[nodiscard]] bool isNonFiniteNumber (const juce::var& value);
+
+// A stored "value" as a plain parameter value: `fallback` for one that is not
+// finite; text that is no number reads 0, which the parameter's range clamps.
+[[nodiscard]] float readPlainValue (const juce::var& value, float fallback);

@@ -102,10 +102,10 @@ public:
     std::array<std::atomic<float>*, numParameters> parameterValues {};
 
 private:
-    // The mapping's one read of a raw value. A host can set NaN (JUCE's VST3
-    // wrapper lets it through) and the atomics are plain floats, so a value
-    // that is not finite reads as the parameter's default and never reaches
-    // the engine.
+    // The mapping's one read of a raw value. The parameters already take a
+    // host's NaN as their default, but the atomics are plain floats: a value
+    // that is not finite reads as the parameter's default here too and never
+    // reaches the engine.
     [[nodiscard]] float readParameter (size_t entry) const noexcept;
 
     // Plain defaults in parameterValues order; set once in the constructor.

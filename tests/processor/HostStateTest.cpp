@@ -5,6 +5,7 @@
 #include "processor/StateDocument.h"
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <random>
 
@@ -398,7 +399,7 @@ TEST (HostState, ChunkCarriesTheUiPropertiesOnceSetAndNeverTheSlots)
     EXPECT_FALSE (restored.parameters.state.hasProperty (StateProperty::uiScale));
 }
 
-TEST (HostState, StoredValuesAreClampedSnappedAndReadAsZeroWhenNotANumber)
+TEST (HostState, StoredValuesAreClampedSnappedAndTheDefaultWhenNotFinite)
 {
     const struct
     {
@@ -409,10 +410,14 @@ TEST (HostState, StoredValuesAreClampedSnappedAndReadAsZeroWhenNotANumber)
         { "dig_th", "-200", -60.0f },     // below the range
         { "dig_th", "5", 0.0f },          // above it
         { "dig_th", "-12.34", -12.3f },   // onto the 0.1 dB grid
-        { "dig_th", "-1e999", -60.0f },   // infinite
+        { "dig_th", "1e39", 0.0f },       // beyond a float, still a number
         { "dig_ratio", "fast", 1.0f },    // no number: 0, clamped
-        { "dig_ratio", "nan", 1.0f },     // read by the parser as NaN: 0, clamped
-        { "dig_th", "-nan", 0.0f },
+        { "dig_th", "-1e999", -18.0f },   // not finite: the default, as it would play
+        { "dig_ratio", "nan", 3.0f },
+        { "dig_th", "-nan", -18.0f },
+        { "mix", "inf", 100.0f },
+        { "b_mode", "nan", 6.0f },        // a choice too (NaN would round to the first)
+        { "guard", "nan", 1.0f },         // and a switch
         { "mode", "12", 6.0f },           // choice index clamped
     };
 
@@ -432,5 +437,44 @@ TEST (HostState, StoredValuesAreClampedSnappedAndReadAsZeroWhenNotANumber)
         TolvekAudioProcessor loaded;
         ASSERT_TRUE (loaded.loadPreset (file)) << context;
         EXPECT_NEAR (plain (loaded, c.id), c.expected, 1.0e-4f) << "preset, " << context;
+    }
+}
+
+// A host can send NaN, and the VST3 layer passes it on: every parameter then
+// plays its default, shows the default's text and is saved as the default,
+// by the host save and by the preset save alike.
+TEST (HostState, NaNFromTheHostIsTheDefaultInPlayTextAndBothSaves)
+{
+    TolvekAudioProcessor processor;
+    auto& parameters = processor.getParameters();
+
+    // First away from the default, so that keeping the last value shows too.
+    for (auto* p : parameters)
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+
+    for (auto* p : parameters)
+        p->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    TemporaryFolder folder;
+    ASSERT_TRUE (processor.savePreset (folder / "Held.tpreset"));
+    const auto preset = juce::parseXML (folder / "Held.tpreset");
+    const auto chunk = chunkXml (saveChunk (processor));
+    ASSERT_NE (preset, nullptr);
+    ASSERT_NE (chunk, nullptr);
+
+    for (auto* p : parameters)
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
+        const auto& id = ranged.paramID;
+        const auto expected = defaultPlain (processor, id);
+        SCOPED_TRACE (id);
+
+        EXPECT_EQ (plain (processor, id), expected) << "plays";
+        EXPECT_EQ (ranged.getText (std::numeric_limits<float>::quiet_NaN(), 128), ranged.getText (ranged.getDefaultValue(), 128));
+        EXPECT_EQ (ranged.getCurrentValueAsText(), ranged.getText (ranged.getDefaultValue(), 128));
+        ASSERT_NE (paramChild (*chunk, id), nullptr);
+        EXPECT_EQ (static_cast<float> (paramChild (*chunk, id)->getDoubleAttribute ("value")), expected) << "host save";
+        ASSERT_NE (paramChild (*preset, id), nullptr);
+        EXPECT_EQ (static_cast<float> (paramChild (*preset, id)->getDoubleAttribute ("value")), expected) << "preset save";
     }
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -100,4 +103,104 @@ INSTANTIATE_TEST_SUITE_P (Representative, NaNParameter, testing::Values (
     NaNCase { "A Mix", 0.5f, true },
     NaNCase { "A Digital Makeup", 0.5f, true },
     NaNCase { "A Digital Ratio", 0.5f, true }));
+} // namespace
+
+//==============================================================================
+// What the host shows, what a save keeps and what plays are one value: NaN is
+// the parameter's default in all three. The ends a host's ±inf are clamped to
+// are ordinary settings and stay as they are.
+namespace
+{
+struct HeldValueCase
+{
+    const char* parameter;
+    float sent;             // the host's value
+    const char* text;       // what the host shows for it, before and after the restore
+    float heldNormalised;   // the value that plays in its place
+    std::vector<std::pair<const char*, float>> context;  // settings that make the parameter audible
+};
+
+void PrintTo (const HeldValueCase& c, std::ostream* os)
+{
+    *os << c.parameter << " = " << c.sent;
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// Settled in the context: its glides and any reconfiguration it started are
+// over, as in an instance that starts with it from a restore.
+std::unique_ptr<juce::AudioPluginInstance> instanceWith (const HeldValueCase& c)
+{
+    auto instance = HostedTolvek::createPrepared();
+
+    for (const auto& [name, value] : c.context)
+        HostedTolvek::set (*instance, name, value);
+
+    juce::AudioBuffer<float> silence (2, static_cast<int> (HostedTolvek::sampleRate));
+    silence.clear();
+    juce::ignoreUnused (HostedTolvek::process (*instance, silence));
+    return instance;
+}
+
+// A hot sine (+5.1 dBFS), bursts of it in silence, so that levels, times and
+// the safety limiter all show in the output.
+juce::AudioBuffer<float> program()
+{
+    auto input = Signals::sine (2, 24 * blockSize, 1.8f, 220.0, HostedTolvek::sampleRate);
+
+    for (int burst = 0; burst < 24; burst += 8)
+        input.clear ((burst + 4) * blockSize, 4 * blockSize);
+
+    return input;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int n = 0; n < a.getNumSamples(); ++n)
+            worst = std::max (worst, std::abs (a.getSample (ch, n) - b.getSample (ch, n)));
+
+    return worst;
+}
+
+class HeldValue : public testing::TestWithParam<HeldValueCase> {};
+
+TEST_P (HeldValue, IsWhatTheHostShowsWhatASaveKeepsAndWhatPlays)
+{
+    const auto& c = GetParam();
+
+    auto reference = instanceWith (c);
+    HostedTolvek::set (*reference, c.parameter, c.heldNormalised);
+    const auto expected = HostedTolvek::process (*reference, program());
+
+    auto sent = instanceWith (c);
+    HostedTolvek::set (*sent, c.parameter, c.sent);
+    EXPECT_EQ (HostedTolvek::parameter (*sent, c.parameter).getCurrentValueAsText(), juce::String (c.text));
+    EXPECT_LE (largestDifference (HostedTolvek::process (*sent, program()), expected), 1.0e-6f) << "before the save";
+
+    juce::MemoryBlock saved;
+    sent->getStateInformation (saved);
+
+    auto restored = HostedTolvek::create();
+    restored->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (HostedTolvek::parameter (*restored, c.parameter).getCurrentValueAsText(), juce::String (c.text)) << "after the restore";
+    EXPECT_NEAR (HostedTolvek::parameter (*restored, c.parameter).getValue(), c.heldNormalised, 1.0e-6f);
+
+    restored->prepareToPlay (HostedTolvek::sampleRate, HostedTolvek::blockSize);
+    EXPECT_LE (largestDifference (HostedTolvek::process (*restored, program()), expected), 1.0e-6f) << "after the restore";
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryKind, HeldValue, testing::Values (
+    HeldValueCase { "Safety Limiter", nan, "On", 1.0f, { { "A Mix", 0.0f } } },
+    HeldValueCase { "A VCA Auto Release", nan, "On", 1.0f, { { "A Mode", HostedTolvek::choice (4, 7) } } },
+    HeldValueCase { "B Mode", nan, "Limiter", 1.0f, { { "Routing", HostedTolvek::choice (1, 3) } } },
+    HeldValueCase { "A Mix", nan, "100 %", 1.0f, {} },
+    HeldValueCase { "A Digital Threshold", nan, "-18.0 dB", 0.7f, {} },
+    HeldValueCase { "A Digital Ratio", nan, "3.0:1", HostedTolvek::normalise (1.0, 20.0, HostedTolvek::centreSkew (1.0, 20.0, 4.0), 3.0), {} },
+    HeldValueCase { "Parallel Blend", nan, "A 50 : 50 B", 0.5f, { { "Routing", HostedTolvek::choice (2, 3) } } },
+    HeldValueCase { "A Digital Threshold", infinity, "0.0 dB", 1.0f, {} },
+    HeldValueCase { "A Digital Threshold", -infinity, "-60.0 dB", 0.0f, {} }));
 } // namespace
