@@ -137,8 +137,10 @@ juce::ValueTree TolvekAudioProcessor::copyStateForSave() const
             continue;
         }
 
-        // The child's properties in their order, with the value in use in
-        // place of the stored one (or added, where the child had none).
+        // The child whole, its stored value aside (the message thread may be
+        // writing it): its properties in their order with the value in use in
+        // place of the stored one (or added, where it had none), and whatever
+        // it holds.
         const juce::var inUse (value->load());
         juce::ValueTree parameter (child.getType());
 
@@ -149,6 +151,10 @@ juce::ValueTree TolvekAudioProcessor::copyStateForSave() const
         }
 
         parameter.setProperty (valueName, inUse, nullptr);
+
+        for (const auto nested : child)
+            parameter.appendChild (nested.createCopy(), nullptr);
+
         copy.appendChild (parameter, nullptr);
     }
 

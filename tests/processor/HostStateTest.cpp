@@ -333,6 +333,7 @@ TEST (HostState, UnknownPropertiesAndChildrenTravelIntoTheNextChunkAndPreset)
     {
         x.setAttribute ("futureMode", "x&<\"y\">");
         paramChild (x, "dig_th")->setAttribute ("automation", "7");
+        paramChild (x, "mix")->createNewChildElement ("CURVE")->setAttribute ("points", "3");
         auto* extra = x.createNewChildElement ("EXTRA");
         extra->setAttribute ("a", "1");
         extra->createNewChildElement ("DEEP")->setAttribute ("b", "2");
@@ -343,6 +344,10 @@ TEST (HostState, UnknownPropertiesAndChildrenTravelIntoTheNextChunkAndPreset)
         EXPECT_EQ (x.getStringAttribute ("futureMode"), "x&<\"y\">") << where;
         ASSERT_NE (x.getChildByAttribute ("id", "dig_th"), nullptr) << where;
         EXPECT_EQ (x.getChildByAttribute ("id", "dig_th")->getStringAttribute ("automation"), "7") << where;
+        ASSERT_NE (x.getChildByAttribute ("id", "mix"), nullptr) << where;
+        const auto* curve = x.getChildByAttribute ("id", "mix")->getChildByName ("CURVE");
+        ASSERT_NE (curve, nullptr) << where;
+        EXPECT_EQ (curve->getStringAttribute ("points"), "3") << where;
         const auto* extra = x.getChildByName ("EXTRA");
         ASSERT_NE (extra, nullptr) << where;
         EXPECT_EQ (extra->getStringAttribute ("a"), "1") << where;
