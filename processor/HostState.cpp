@@ -7,13 +7,17 @@
 
 // The host chunk is the framework's binary XML layout: "VC2!", a 32-bit
 // little-endian text length, the single-line document, a zero byte.
-// getStateInformation and setStateInformation run on whatever thread the host
-// asks from, while the message thread writes the tree: presets, Init, A/B and
-// the editor's properties hold stateTreeLock for that, and so does the save's
-// copy. The parameter state writes its values into the tree without that lock
-// (its timer, undo and redo), so a save never reads those values: it takes
-// them from the parameters' atomics, which also keeps it from writing into
-// the tree and the undo history from the saving thread.
+// getStateInformation runs on whatever thread the host asks from (hosts
+// autosave from worker threads), while the message thread writes the tree:
+// presets, Init, A/B, a restore and the editor's properties hold stateTreeLock
+// for that, and so does the save's copy. The parameter state writes its
+// values into the tree without that lock (its timer, undo and redo), so a
+// save never reads those values: it takes them from the parameters' atomics,
+// which also keeps it from writing into the tree and the undo history from
+// the saving thread. setStateInformation runs on the message thread only: a
+// VST3 host must call setState from its UI thread (the framework's wrapper
+// asserts it), and replacing the tree and clearing the undo history are not
+// guarded against the message thread's undo and redo.
 
 namespace
 {
@@ -87,6 +91,8 @@ void TolvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TolvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (data == nullptr || sizeInBytes <= chunkHeaderSize
         || juce::ByteOrder::littleEndianInt (data) != chunkMagic)
         return;

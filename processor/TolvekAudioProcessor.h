@@ -45,8 +45,10 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    // Any thread the host asks from (hosts autosave from worker threads). A
-    // chunk that is not a valid "STATE" document is ignored and changes nothing.
+    // A save runs on any thread the host asks from (hosts autosave from worker
+    // threads); a restore only on the message thread, as VST3 requires of
+    // setState. A chunk that is not a valid "STATE" document is ignored and
+    // changes nothing.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
