@@ -55,9 +55,23 @@ fixture_stop() { bash "$fixture" stop "$number" "$state"; }
 one_server() { [ "$(server_count)" -eq 1 ]; }
 no_server() { [ "$(server_count)" -eq 0 ]; }
 
+# A root window property outlives the client that set it only on a server
+# that does not reset when its last client leaves. Without xprop, the
+# server's command line must ask for that.
+survives_last_client() {
+    if command -v xprop > /dev/null; then
+        DISPLAY=":$number" xprop -root -f _TOLVEK_PROBE 8s -set _TOLVEK_PROBE kept \
+            && DISPLAY=":$number" xprop -root _TOLVEK_PROBE | grep -q '"kept"'
+    else
+        echo "(xprop missing: checking the command line only)"
+        tr '\0' ' ' < "/proc/$(servers)/cmdline" | grep -q -- " -noreset "
+    fi
+}
+
 echo "== a plain start and stop"
 check "start succeeds" fixture_start
 check "one server runs" one_server
+check "the server does not reset when its last client leaves" survives_last_client
 check "stop succeeds" fixture_stop
 check "no server is left" no_server
 

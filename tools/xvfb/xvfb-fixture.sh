@@ -18,7 +18,9 @@ log_file="$state/xvfb.log"
 screen="1920x1280x24"
 # -displayfd: the server writes the display number once it accepts clients.
 # With it, Xvfb writes no lock file for the display.
-server_arguments=(":$number" -screen 0 "$screen" -nolisten tcp -displayfd 3)
+# -noreset: otherwise the server resets whenever its last client leaves, and
+# a test that connects meanwhile cannot open the display.
+server_arguments=(":$number" -screen 0 "$screen" -nolisten tcp -noreset -displayfd 3)
 
 # True while the process exists and has not exited (a zombie has).
 is_alive() {
