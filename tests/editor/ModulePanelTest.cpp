@@ -815,6 +815,27 @@ struct VcaClickCase
     std::vector<juce::String> otherSwitchEvents;  // what the switch not clicked reports
 };
 
+// The ways a user clicks a switch: directly, or through a screen reader's
+// "press" or "toggle" (what Windows UI Automation's Toggle pattern calls).
+struct UserClick
+{
+    const char* name;
+    void (*click) (UserToggle&);
+};
+
+void invokeAccessibilityAction (UserToggle& toggle, juce::AccessibilityActionType action)
+{
+    const auto handler = toggle.createAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_TRUE (handler->getActions().invoke (action));
+}
+
+const UserClick userClicks[] = {
+    { "click", [] (UserToggle& t) { t.triggerClick(); } },
+    { "screen reader press", [] (UserToggle& t) { invokeAccessibilityAction (t, juce::AccessibilityActionType::press); } },
+    { "screen reader toggle", [] (UserToggle& t) { invokeAccessibilityAction (t, juce::AccessibilityActionType::toggle); } },
+};
+
 TEST_F (ModulePanel, VcaFreeAndAutoRules)
 {
     const std::vector<juce::String> oneGestureOff { "begin", "value 0", "end" };
@@ -827,38 +848,41 @@ TEST_F (ModulePanel, VcaFreeAndAutoRules)
         { "AUTO off changes nothing else", false, true, false, false, false, 2.0f, 450.0f, nothing },
     };
 
-    for (int module = 0; module < 2; ++module)
+    for (const auto& how : userClicks)
     {
-        for (const auto& c : cases)
+        for (int module = 0; module < 2; ++module)
         {
-            SCOPED_TRACE (testing::Message() << "module " << module << ": " << c.name);
-            startVcaCase (module, c.freeBefore, c.autoBefore);
-            const auto before = allValues();
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (testing::Message() << how.name << ", module " << module << ": " << c.name);
+                startVcaCase (module, c.freeBefore, c.autoBefore);
+                const auto before = allValues();
 
-            auto& clicked = *entry (module, vca, c.clickFree ? vcaFreeTimes : vcaAutoRelease).toggle;
-            ParameterRecorder otherSwitch (parameter (module, c.clickFree ? "vca_auto" : "vca_free"));
+                auto& clicked = *entry (module, vca, c.clickFree ? vcaFreeTimes : vcaAutoRelease).toggle;
+                ParameterRecorder otherSwitch (parameter (module, c.clickFree ? "vca_auto" : "vca_free"));
 
-            clicked.triggerClick();
-            pumpMessages();
-            processor.parameters.copyState();  // writes the parameters into the undo history now
+                how.click (clicked);
+                pumpMessages();
+                processor.parameters.copyState();  // writes the parameters into the undo history now
 
-            EXPECT_EQ (plainOf (module, "vca_free") > 0.5f, c.freeAfter);
-            EXPECT_EQ (plainOf (module, "vca_auto") > 0.5f, c.autoAfter);
-            EXPECT_EQ (entry (module, vca, vcaFreeTimes).toggle->getToggleState(), c.freeAfter);
-            EXPECT_EQ (entry (module, vca, vcaAutoRelease).toggle->getToggleState(), c.autoAfter);
-            EXPECT_NEAR (plainOf (module, "vca_att"), c.attackAfter, 1.0e-4);
-            EXPECT_NEAR (plainOf (module, "vca_rel"), c.releaseAfter, 1.0e-3);
-            EXPECT_EQ (otherSwitch.events, c.otherSwitchEvents);
+                EXPECT_EQ (plainOf (module, "vca_free") > 0.5f, c.freeAfter);
+                EXPECT_EQ (plainOf (module, "vca_auto") > 0.5f, c.autoAfter);
+                EXPECT_EQ (entry (module, vca, vcaFreeTimes).toggle->getToggleState(), c.freeAfter);
+                EXPECT_EQ (entry (module, vca, vcaAutoRelease).toggle->getToggleState(), c.autoAfter);
+                EXPECT_NEAR (plainOf (module, "vca_att"), c.attackAfter, 1.0e-4);
+                EXPECT_NEAR (plainOf (module, "vca_rel"), c.releaseAfter, 1.0e-3);
+                EXPECT_EQ (otherSwitch.events, c.otherSwitchEvents);
 
-            // The other module is left alone.
-            EXPECT_NEAR (plainOf (1 - module, "vca_att"), 2.0f, 1.0e-4);
-            EXPECT_NEAR (plainOf (1 - module, "vca_rel"), 450.0f, 1.0e-3);
+                // The other module is left alone.
+                EXPECT_NEAR (plainOf (1 - module, "vca_att"), 2.0f, 1.0e-4);
+                EXPECT_NEAR (plainOf (1 - module, "vca_rel"), 450.0f, 1.0e-3);
 
-            // The click and what it changed are one undo step.
-            processor.undoManager.undo();
-            pumpMessages();
-            EXPECT_EQ (changedSince (before), std::vector<juce::String>());
-            EXPECT_FALSE (processor.undoManager.canUndo());
+                // The click and what it changed are one undo step.
+                processor.undoManager.undo();
+                pumpMessages();
+                EXPECT_EQ (changedSince (before), std::vector<juce::String>());
+                EXPECT_FALSE (processor.undoManager.canUndo());
+            }
         }
     }
 }
