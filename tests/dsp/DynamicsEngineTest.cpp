@@ -1109,16 +1109,46 @@ EngineSettings busySettings()
     return s;
 }
 
+// Where the bad settings arrive: in the middle of a stream, or as the first
+// after a prepare or after a reconfiguration's reset, when the engine snaps
+// its glides to them instead of gliding.
+enum class BadMoment
+{
+    midStream,
+    firstAfterPrepare,
+    firstAfterReconfiguration
+};
+
+const char* nameOf (BadMoment moment)
+{
+    switch (moment)
+    {
+        case BadMoment::midStream: return "MidStream";
+        case BadMoment::firstAfterPrepare: return "FirstAfterPrepare";
+        case BadMoment::firstAfterReconfiguration: return "FirstAfterReconfiguration";
+    }
+
+    return "";
+}
+
 struct BadSettingCase
 {
     const SettingsField* field;
     const char* valueName;
     double value;
+    BadMoment moment;
 };
 
-std::string badSettingName (const testing::TestParamInfo<BadSettingCase>& badSetting)
+std::string badSettingName (const BadSettingCase& c)
 {
-    return std::string (badSetting.param.field->name) + "_" + badSetting.param.valueName;
+    return std::string (c.field->name) + "_" + c.valueName + "_" + nameOf (c.moment);
+}
+
+void PrintTo (const BadSettingCase& c, std::ostream* os) { *os << badSettingName (c); }
+
+std::string badSettingTestName (const testing::TestParamInfo<BadSettingCase>& badSetting)
+{
+    return badSettingName (badSetting.param);
 }
 
 class DynamicsEngineBadSettings : public testing::TestWithParam<BadSettingCase>
@@ -1133,12 +1163,24 @@ protected:
     static constexpr std::size_t signalFrom = badTo + 24000;
     static constexpr std::size_t length = signalFrom + 4800;
 
-    static Output runWithOneBadBlock (const Stereo& input, const EngineSettings& bad)
+    // `bad` for one block at `moment`, busySettings() everywhere else. Before
+    // a reconfiguration A and B run in series; the bad block's parallel
+    // routing fades that out and resets the chain (5 ms, within the block).
+    static Output runWithOneBadBlock (const Stereo& input, const EngineSettings& bad, BadMoment moment)
     {
+        auto before = busySettings();
+
+        if (moment == BadMoment::firstAfterReconfiguration)
+            before.routing = series;
+
         DynamicsEngine engine;
         engine.prepare (fs);
         Output out;
-        run (engine, busySettings(), input, 0, badFrom, out, blockSize);
+        run (engine, before, input, 0, badFrom, out, blockSize);
+
+        if (moment == BadMoment::firstAfterPrepare)
+            engine.prepare (fs);
+
         run (engine, bad, input, badFrom, badTo, out, blockSize);
         run (engine, busySettings(), input, badTo, length, out, blockSize);
         return out;
@@ -1167,8 +1209,8 @@ TEST_P (DynamicsEngineBadSettings, OneBlockOfThemIsForgottenOnceThroughTheChain)
     std::fill_n (silenceThenSignal.left.begin(), signalFrom, 0.0);
     std::fill_n (silenceThenSignal.right.begin(), signalFrom, 0.0);
 
-    const auto out = runWithOneBadBlock (silenceThenSignal, bad);
-    const auto expected = runWithOneBadBlock (silenceThenSignal, busySettings());
+    const auto out = runWithOneBadBlock (silenceThenSignal, bad, c.moment);
+    const auto expected = runWithOneBadBlock (silenceThenSignal, busySettings(), c.moment);
     expectFiniteFrom (out, finiteFrom);
 
     double worst = 0.0;
@@ -1179,21 +1221,25 @@ TEST_P (DynamicsEngineBadSettings, OneBlockOfThemIsForgottenOnceThroughTheChain)
 
     // While compressing, the envelopes and limiter gains remember the block
     // for as long as they take to release, but nothing stays non-finite.
-    expectFiniteFrom (runWithOneBadBlock (multiSine (fs, length, 0.9), bad), finiteFrom);
+    expectFiniteFrom (runWithOneBadBlock (multiSine (fs, length, 0.9), bad, c.moment), finiteFrom);
 }
 
 std::vector<BadSettingCase> badSettingCases()
 {
+    const struct { const char* name; double value; } values[] = {
+        { "NaN", std::numeric_limits<double>::quiet_NaN() },
+        { "PlusInfinity", std::numeric_limits<double>::infinity() },
+        { "MinusInfinity", -std::numeric_limits<double>::infinity() },
+    };
+
     std::vector<BadSettingCase> cases;
-    for (const auto& field : settingsFields)
-    {
-        cases.push_back ({ &field, "NaN", std::numeric_limits<double>::quiet_NaN() });
-        cases.push_back ({ &field, "PlusInfinity", std::numeric_limits<double>::infinity() });
-        cases.push_back ({ &field, "MinusInfinity", -std::numeric_limits<double>::infinity() });
-    }
+    for (const auto moment : { BadMoment::midStream, BadMoment::firstAfterPrepare, BadMoment::firstAfterReconfiguration })
+        for (const auto& field : settingsFields)
+            for (const auto& v : values)
+                cases.push_back ({ &field, v.name, v.value, moment });
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryField, DynamicsEngineBadSettings, testing::ValuesIn (badSettingCases()), badSettingName);
+INSTANTIATE_TEST_SUITE_P (EveryField, DynamicsEngineBadSettings, testing::ValuesIn (badSettingCases()), badSettingTestName);
 
 } // namespace
