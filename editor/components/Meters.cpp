@@ -104,7 +104,7 @@ void Meters::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 juce::String Meters::formatDecibels (float dB)
 {
-    return dB >= -90.0f ? juce::String ((double) dB, 1) : juce::String ("-inf");
+    return dB >= -90.0f ? oneDecimalText (dB) : juce::String ("-inf");
 }
 
 juce::String Meters::gainReductionText() const

@@ -40,7 +40,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    // Readout text: one decimal from -90 dB up, "-inf" below.
+    // Readout text: one decimal from -90 dB up (never "-0.0"), "-inf" below.
     [[nodiscard]] static juce::String formatDecibels (float dB);
     // GR readout: the hold with one decimal, always a number.
     [[nodiscard]] juce::String gainReductionText() const;

@@ -1,5 +1,6 @@
 #include "SlopeView.h"
 
+#include "DecimalText.h"
 #include "../look/Palette.h"
 #include "../look/UiFont.h"
 
@@ -225,7 +226,7 @@ void SlopeView::paint (juce::Graphics& g)
 
     auto captionOf = [this] (int stage)
     {
-        return std::make_pair (juce::String (getStageThreshold (stage), 1) + " dB", formatRatio (getStageRatio (stage)));
+        return std::make_pair (oneDecimalText (getStageThreshold (stage)) + " dB", formatRatio (getStageRatio (stage)));
     };
 
     if (stages == 2)

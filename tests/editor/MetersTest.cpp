@@ -29,6 +29,16 @@ protected:
     Meters meters;
 };
 
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 MeterValues peaks (float inL, float inR, float outL, float outR)
 {
     MeterValues v;
@@ -196,7 +206,7 @@ TEST (MetersText, DecibelReadoutsShowOneDecimalOrMinusInf)
 {
     for (const auto& c : { TextCase { 0.0f, "0.0" }, TextCase { -3.5f, "-3.5" }, TextCase { -23.04f, "-23.0" },
                            TextCase { -90.0f, "-90.0" }, TextCase { -90.01f, "-inf" }, TextCase { -100.0f, "-inf" },
-                           TextCase { 0.43f, "0.4" } })
+                           TextCase { 0.43f, "0.4" }, TextCase { -0.04f, "0.0" } })
         EXPECT_EQ (Meters::formatDecibels (c.dB), juce::String (c.expected)) << c.dB;
 }
 
@@ -557,16 +567,6 @@ TEST_F (MetersTest, LoudnessReadoutShowsTheChosenReading)
         return render().getClippedImage ({ 120, 464, 82, 34 });
     };
 
-    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    };
-
     meters.lufsMode = 2;
     const auto reference = readout (-10.0f, -20.0f, -30.0f);
     EXPECT_TRUE (sameImage (reference, readout (-11.0f, -21.0f, -30.0f))) << "the other readings are not shown";
@@ -574,6 +574,31 @@ TEST_F (MetersTest, LoudnessReadoutShowsTheChosenReading)
 
     meters.lufsMode = 0;
     EXPECT_FALSE (sameImage (readout (-10.0f, -20.0f, -30.0f), readout (-12.0f, -20.0f, -30.0f))) << "momentary";
+}
+
+// What paint draws for a reading that rounds to zero is what it draws for
+// zero: "0.0", never "-0.0".
+TEST_F (MetersTest, ReadoutsThatRoundToZeroDrawAsZero)
+{
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<int> readout;
+        void (*set) (Meters&, bool justBelowZero);
+    } cases[] = {
+        { "IN", { 34, 10, 56, 38 }, [] (Meters& m, bool below) { m.inputMax = below ? 0.9999f : 1.0f; } },
+        { "GR", { 90, 10, 56, 38 }, [] (Meters& m, bool below) { m.gainReductionHold = below ? -0.04f : 0.0f; } },
+        { "OUT TP", { 146, 10, 56, 38 }, [] (Meters& m, bool below) { m.outputTruePeakMax = below ? 0.9999f : 1.0f; } },
+        { "LUFS", { 120, 464, 82, 34 }, [] (Meters& m, bool below) { m.loudness[1] = below ? -0.04f : 0.0f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.set (meters, false);
+        const auto zero = render().getClippedImage (c.readout);
+        c.set (meters, true);
+        EXPECT_TRUE (sameImage (render().getClippedImage (c.readout), zero)) << c.what;
+    }
 }
 
 //==============================================================================

@@ -428,5 +428,6 @@ TEST_P (SlopeViewCaption, ShowsThresholdAndRatioPerStage)
 INSTANTIATE_TEST_SUITE_P (Cases, SlopeViewCaption, testing::Values (
     CaptionCase { "two stages split the strip", -20.0, 4.0, -8.0, 10.0, { "-20.0 dB", "4.0:1", "-8.0 dB", "10.0:1" } },
     CaptionCase { "ratio2 equal to ratio: one caption", -20.0, 4.0, -8.0, 4.0, { "-20.0 dB", "4.0:1", nullptr, nullptr } },
-    CaptionCase { "a ratio of 1 reads 1.0:1", -3.26, 1.0, 0.0, 0.0, { "-3.3 dB", "1.0:1", nullptr, nullptr } }));
+    CaptionCase { "a ratio of 1 reads 1.0:1", -3.26, 1.0, 0.0, 0.0, { "-3.3 dB", "1.0:1", nullptr, nullptr } },
+    CaptionCase { "a threshold just below 0 reads 0.0 dB", -0.0, 3.0, 0.0, 0.0, { "0.0 dB", "3.0:1", nullptr, nullptr } }));
 } // namespace
