@@ -7,14 +7,7 @@
 # package database is never touched.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
-for tool in apt-get sleep; do
-    printf '#!/usr/bin/env bash\nexec bash %q "$@"\n' "$root/tests/scripts/stand-ins/$tool" > "$work/bin/$tool"
-    chmod +x "$work/bin/$tool"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/stand-in-path.sh"
 
 german=(LANG=de_DE.UTF-8 LANGUAGE=de)
 failures=0

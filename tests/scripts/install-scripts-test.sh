@@ -8,14 +8,7 @@
 # takes its cache lock, before it builds anything.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
-for tool in apt-get sleep; do
-    printf '#!/usr/bin/env bash\nexec bash %q "$@"\n' "$root/tests/scripts/stand-ins/$tool" > "$work/bin/$tool"
-    chmod +x "$work/bin/$tool"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/stand-in-path.sh"
 
 # Every package installed or none, as $STUB_INSTALLED says.
 cat > "$work/bin/dpkg-query" << 'STUB'
