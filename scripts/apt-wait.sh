@@ -3,8 +3,8 @@
 # instead of failing at once. apt itself waits for the dpkg lock, for up to
 # TOLVEK_APT_LOCK_TIMEOUT seconds; it gives up at once on the package lists'
 # and the download cache's locks, so a run that fails on a lock is tried
-# again until the same limit has passed. apt runs under the C locale: a held
-# lock is recognised by its English message.
+# again until the same limit has passed. apt runs under the C locale, so a
+# held lock is recognised by its English message, and asks no questions.
 TOLVEK_APT_LOCK_TIMEOUT="${TOLVEK_APT_LOCK_TIMEOUT:-600}"
 
 # apt_get ARGS...: apt-get ARGS... as the current user.
@@ -13,8 +13,10 @@ apt_get() {
     errors="$(mktemp)"
     while :; do
         status=0
-        # Inside the runner: sudo may set the locale from the system's.
-        "${apt_get_runner[@]}" env -u LANGUAGE LC_ALL=C apt-get -o "DPkg::Lock::Timeout=$TOLVEK_APT_LOCK_TIMEOUT" "$@" 2> "$errors" || status=$?
+        # Set inside the runner: sudo drops DEBIAN_FRONTEND, and may take
+        # the locale from the system's.
+        "${apt_get_runner[@]}" env -u LANGUAGE LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+            apt-get -o "DPkg::Lock::Timeout=$TOLVEK_APT_LOCK_TIMEOUT" "$@" 2> "$errors" || status=$?
         cat "$errors" >&2
         if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$errors" \
             || [ "$waited" -ge "$TOLVEK_APT_LOCK_TIMEOUT" ]; then

@@ -26,7 +26,6 @@ done
 
 echo "Installing: ${missing[*]}"
 source "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
-export DEBIAN_FRONTEND=noninteractive
 apt_get_as_root update -q
 apt_get_as_root install -y -q "${packages[@]}"
 apt_get_as_root install -y -q --no-install-recommends "${lean_packages[@]}"

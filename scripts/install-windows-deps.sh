@@ -33,7 +33,6 @@ install_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     echo "Installing: ${missing[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
     apt_get_as_root update -q >&2
     apt_get_as_root install -y -q "${packages[@]}" >&2
 }
