@@ -1,15 +1,17 @@
 // A host saving the state on a worker thread, as hosts' autosave does, while
 // the message thread loads presets, runs Init, switches A/B, restores host
-// state and resizes the editor. Built with AddressSanitizer in the fuzz tree:
-// a write to the state tree that a save's copy does not exclude frees what
-// the copy is reading, and the sanitizer ends the run with a report. Every
-// round makes a fixed number of writes; given a round's name, only that round
-// runs.
+// state and resizes the editor; and a host restoring from a thread of its
+// own while the message thread writes automated values into the tree. Built
+// with ThreadSanitizer in a tree of its own: two threads touching the state
+// tree or the undo history with nothing ordering them end the run with a
+// report, whether or not they collided this time. Every round makes a fixed
+// number of writes; given a round's name, only that round runs.
 #include "FuzzSupport.h"
 
 #include "processor/StateFormat.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -74,6 +76,82 @@ void round (const char* name, int writes, const std::function<void (int)>& write
     std::printf ("%s: %d writes against %d saves\n", name, writes, saves);
     require (saves > 1, "the saving thread ran during the writes");
 }
+
+// Counts the parameter values the message thread writes into the tree.
+struct MessageThreadWrites : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            count.fetch_add (1);
+    }
+
+    std::atomic<int> count { 0 };
+};
+
+// A host restoring from its UI thread before it has attached its run loop:
+// on Linux the framework's message thread is then a thread of its own, whose
+// parameter-state timer writes the host's automation into the tree, through
+// the undo manager, while the restore replaces the tree and clears the undo
+// history. The automation arrives as the VST3 wrapper hands it over in
+// process(), and a host save runs beside it all.
+void restoresBesideTheMessageThread (const char* name, int restores, const juce::MemoryBlock& chunkA,
+                                     const juce::MemoryBlock& chunkB)
+{
+    if (onlyRound.isNotEmpty() && onlyRound != name)
+        return;
+
+    auto& p = processor();
+    MessageThreadWrites flushed;
+    p.parameters.state.addListener (&flushed);
+    std::atomic<bool> restoring { true };
+    int saves = 0;
+
+    {
+        SavingThread saver (p);
+
+        std::thread automation ([&]
+        {
+            const auto& all = p.getParameters();
+
+            for (int i = 0; restoring.load(); ++i)
+                for (auto* parameter : all)
+                    parameter->setValueNotifyingHost (static_cast<float> (i % 64) / 63.0f);
+        });
+
+        std::thread host ([&]
+        {
+            for (int i = 0; i < restores; ++i)
+            {
+                const auto& chunk = i % 2 == 0 ? chunkA : chunkB;
+                p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+
+                // A host does other work between restores. Back to back,
+                // the next restore's own steps soon order the last one, for
+                // the sanitizer, before the timer's next flush (measured:
+                // half the runs then missed an unguarded clear); in the
+                // pauses the timer, every 20 ms while values change, meets
+                // a restore at every phase.
+                std::this_thread::sleep_for (std::chrono::milliseconds (1 + i % 23));
+            }
+
+            restoring.store (false);
+        });
+
+        while (restoring.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        host.join();
+        automation.join();
+        saves = saver.saves.load();
+    }
+
+    p.parameters.state.removeListener (&flushed);
+    std::printf ("%s: %d restores against %d values written by the message thread and %d saves\n",
+                 name, restores, flushed.count.load(), saves);
+    require (flushed.count.load() > 0, "the message thread wrote automated values during the restores");
+    require (saves > 1, "the saving thread ran during the restores");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -122,6 +200,8 @@ int main (int argc, char** argv)
         p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
     });
     require (onlyRound.isNotEmpty() || p.getPresetName() == "Restored", "the last restored chunk is in use");
+
+    restoresBesideTheMessageThread ("host restore beside the message thread", 500, chunkA, chunkB);
 
     // The editor's properties are numbers, rewritten in place: only adding
     // one to a tree whose property storage is full (it grows in steps of

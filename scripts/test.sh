@@ -4,12 +4,25 @@
 # Windows x64 build under Wine (TOLVEK_WINDOWS_TESTS=0 skips that).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 FUZZ_DIR="$BUILD_DIR/fuzz-tree"
-tolvek_configure_and_build -DTOLVEK_BUILD_TESTS=ON -DTOLVEK_BUILD_BENCHMARKS=ON -DTOLVEK_FUZZ_TREE="$FUZZ_DIR"
-# The fuzz targets need clang's libFuzzer and JUCE built again with it: a tree
-# of their own, which ctest in the main tree runs for a bounded time.
-cmake -S "$TOLVEK_ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOLVEK_FUZZ=ON
-cmake --build "$FUZZ_DIR" --parallel "$JOBS" --target tolvek_fuzz_targets
+TSAN_DIR="$BUILD_DIR/tsan-tree"
+DEBUG_DIR="$BUILD_DIR/debug-plugin"
+tolvek_configure_and_build -DTOLVEK_BUILD_TESTS=ON -DTOLVEK_BUILD_BENCHMARKS=ON \
+    -DTOLVEK_FUZZ_TREE="$FUZZ_DIR" -DTOLVEK_TSAN_TREE="$TSAN_DIR" -DTOLVEK_DEBUG_PLUGIN_TREE="$DEBUG_DIR"
+
+# Trees of their own, JUCE built again in each, whose programs ctest in the
+# main tree runs: the fuzz targets with clang's libFuzzer and
+# AddressSanitizer, the state race with ThreadSanitizer, and the plug-in
+# built for debugging, whose assertions the host tests watch.
+build_tree() {
+    local dir="$1" type="$2" target="$3"
+    shift 3
+    cmake -S "$TOLVEK_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake --build "$dir" --parallel "$JOBS" --target "$target"
+}
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+build_tree "$FUZZ_DIR" RelWithDebInfo tolvek_fuzz_targets "${clang[@]}" -DTOLVEK_FUZZ=ON
+build_tree "$TSAN_DIR" RelWithDebInfo tolvek_state_save_race "${clang[@]}" -DTOLVEK_TSAN=ON
+build_tree "$DEBUG_DIR" Debug Tolvek_VST3 -DTOLVEK_BUILD_TESTS=OFF -DTOLVEK_BUILD_BENCHMARKS=OFF
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" "$@" || status=$?
 
