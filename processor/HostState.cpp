@@ -7,17 +7,29 @@
 
 // The host chunk is the framework's binary XML layout: "VC2!", a 32-bit
 // little-endian text length, the single-line document, a zero byte.
-// getStateInformation runs on whatever thread the host asks from (hosts
-// autosave from worker threads), while the message thread writes the tree:
-// presets, Init, A/B, a restore and the editor's properties hold stateTreeLock
-// for that, and so does the save's copy. The parameter state writes its
-// values into the tree without that lock (its timer, undo and redo), so a
-// save never reads those values: it takes them from the parameters' atomics,
-// which also keeps it from writing into the tree and the undo history from
-// the saving thread. setStateInformation runs on the message thread only: a
-// VST3 host must call setState from its UI thread (the framework's wrapper
-// asserts it), and replacing the tree and clearing the undo history are not
-// guarded against the message thread's undo and redo.
+//
+// Threads. A host saves from whatever thread it likes (hosts autosave from
+// worker threads) and restores from its UI thread. On Linux that thread is
+// the framework's message thread only while an editor of the plug-in is
+// open, when the host lends the framework its run loop; otherwise the
+// framework serves its messages on a thread of its own, so a session loaded
+// before any editor opens is restored beside the message thread. Without an
+// editor, all that touches the tree or the undo history there is the
+// parameter state's timer, which flushes changed values into the tree
+// through the undo manager under the parameter state's lock; replaceState
+// swaps the tree and clears the undo history under that same lock, so the
+// two never meet. The undo history may only ever be cleared under that
+// lock: never call clearUndoHistory from a restore. Nor may a restore take a
+// MessageManagerLock: the latency notice calls the host's restartComponent
+// from the message thread, so a host that holds its own lock across setState
+// and takes it in restartComponent would deadlock.
+//
+// stateTreeLock keeps a host save's copy apart from everything else that
+// writes the tree: a restore, and the editor's presets, Init, A/B and
+// properties. The parameter state writes its values into the tree without
+// that lock (its timer, undo and redo), so a save never reads those values:
+// it takes them from the parameters' atomics, which also keeps it from
+// writing into the tree and the undo history from the saving thread.
 
 namespace
 {
@@ -91,8 +103,6 @@ void TolvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TolvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     if (data == nullptr || sizeInBytes <= chunkHeaderSize
         || juce::ByteOrder::littleEndianInt (data) != chunkMagic)
         return;
@@ -113,7 +123,8 @@ void TolvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
     auto state = migrateState (juce::ValueTree::fromXml (*xml));
     completeParameterValues (state, parameters, getParameters());
 
-    // Sets every parameter from its child and clears the undo history.
+    // Sets every parameter from its child and clears the undo history, both
+    // under the parameter state's lock.
     const juce::ScopedLock lock (stateTreeLock);
     parameters.replaceState (state);
 }

@@ -46,9 +46,10 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     // A save runs on any thread the host asks from (hosts autosave from worker
-    // threads); a restore only on the message thread, as VST3 requires of
-    // setState. A chunk that is not a valid "STATE" document is ignored and
-    // changes nothing.
+    // threads). A restore runs on the host's UI thread, which on Linux is not
+    // the framework's message thread while no editor is open; it is safe
+    // beside that thread (HostState.cpp says why). A chunk that is not a valid
+    // "STATE" document is ignored and changes nothing.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
