@@ -6,9 +6,11 @@ local SESSION_DIR = WORK .. "/session"
 local SESSION_NAME = "tolvek"
 local TRACK_NAME = "T"
 
--- Exiting while the engine still runs races Ardour's static teardown
--- against its process thread (a crash inside the tempo map): stop it first.
+-- Leaves as a DAW does: the session closes first, which releases the
+-- plug-in, then the engine stops (exiting while it still runs races Ardour's
+-- static teardown against its process thread).
 local function quit (status)
+	if Session ~= nil then close_session () end
 	AudioEngine:stop (false)
 	os.exit (status)
 end
@@ -24,9 +26,14 @@ local function check (condition, message)
 end
 
 local function start_dummy_engine ()
-	-- The dummy backend's "Sine Wave" device feeds a steady sine into every input.
+	-- The dummy backend's "Sine Wave 1K, 1/3 Oct" device feeds the same
+	-- steady sines into the inputs on every run (both read -18.0002 dBFS in
+	-- 100 runs of 100). Its "Sine Wave" device gives each input a sine of a
+	-- new random period on each run, and a period of a few samples has no
+	-- sample near the crest: that input's peaks then read low for the whole
+	-- run (0.22 dB in one run of 200; 0.44 and 1.25 dB in failed runs).
 	if AudioEngine:set_backend ("None (Dummy)", "", "") == nil then fail ("no dummy audio backend") end
-	AudioEngine:set_device_name ("Sine Wave")
+	AudioEngine:set_device_name ("Sine Wave 1K, 1/3 Oct")
 end
 
 local function sleep_ms (ms)
@@ -57,22 +64,57 @@ local function set_param (proc, name, normalised)
 	end
 end
 
--- Loudest post-fader peak (dBFS) of each channel over ten meter readings.
-local function track_peaks (track)
-	local meter = track:peak_meter ()
+-- Waits are for conditions, never for fixed times: on a busy machine the
+-- engine runs late and a fixed wait reads it before it has caught up. Each
+-- wait polls every POLL_MS and gives up after WAIT_LIMIT_MS of polling.
+local POLL_MS = 50
+local WAIT_LIMIT_MS = 30000
+
+-- Loudest post-fader peak (dBFS) of each channel over one window of ten
+-- readings, both channels read at each.
+local function window_peaks (meter)
 	local left, right = -200, -200
 	for _ = 1, 10 do
 		left = math.max (left, meter:meter_level (0, ARDOUR.MeterType.MeterPeak))
 		right = math.max (right, meter:meter_level (1, ARDOUR.MeterType.MeterPeak))
-		sleep_ms (50)
+		sleep_ms (POLL_MS)
 	end
 	return left, right
 end
 
+-- The track's settled level: window peaks until SETTLED_WINDOWS windows in a
+-- row agree within SETTLED_DB on both channels (the sine's sample peaks vary
+-- by a few hundredths of a dB between windows); their mean per channel.
+local SETTLED_WINDOWS = 3
+local SETTLED_DB = 0.05
+
+local function settled_peaks (track, what)
+	local meter = track:peak_meter ()
+	local lefts, rights = {}, {}
+	for _ = 1, WAIT_LIMIT_MS // (10 * POLL_MS) do
+		local left, right = window_peaks (meter)
+		table.insert (lefts, left)
+		table.insert (rights, right)
+		if #lefts > SETTLED_WINDOWS then
+			table.remove (lefts, 1)
+			table.remove (rights, 1)
+		end
+		if #lefts == SETTLED_WINDOWS
+			and math.max (table.unpack (lefts)) - math.min (table.unpack (lefts)) <= SETTLED_DB
+			and math.max (table.unpack (rights)) - math.min (table.unpack (rights)) <= SETTLED_DB then
+			local l, r = 0, 0
+			for i = 1, SETTLED_WINDOWS do l, r = l + lefts[i], r + rights[i] end
+			return l / SETTLED_WINDOWS, r / SETTLED_WINDOWS
+		end
+	end
+	fail (string.format ("the track's level %s never settled (last windows: left %s, right %s dBFS)", what,
+		table.concat (lefts, " "), table.concat (rights, " ")))
+end
+
 local function wait_for_latency (proc, expected)
-	for _ = 1, 60 do
+	for _ = 1, WAIT_LIMIT_MS // POLL_MS do
 		if proc:signal_latency () == expected then return expected end
-		sleep_ms (50)
+		sleep_ms (POLL_MS)
 	end
 	return proc:signal_latency ()
 end

@@ -20,13 +20,11 @@ for _, p in ipairs ({ { 0, "Bypass" }, { 5, "A Mode" }, { 50, "A Limiter Stereo 
 	check (plugin:parameter_label (p[1]) == p[2], "parameter " .. p[1] .. " is '" .. p[2] .. "' (got '" .. plugin:parameter_label (p[1]) .. "')")
 end
 
-sleep_ms (1500)
-check (proc:signal_latency () == 203, "Ardour was told 203 samples of latency (got " .. proc:signal_latency () .. ")")
-local default_l, default_r = track_peaks (track)
+check (wait_for_latency (proc, 203) == 203, "Ardour was told 203 samples of latency (got " .. proc:signal_latency () .. ")")
+local default_l, default_r = settled_peaks (track, "at the defaults")
 
 set_param (proc, "Bypass", 1)
-sleep_ms (1000)
-local bypassed_l, bypassed_r = track_peaks (track)
+local bypassed_l, bypassed_r = settled_peaks (track, "bypassed")
 print (string.format ("bypassed: %.3f / %.3f dBFS, defaults: %.3f / %.3f dBFS", bypassed_l, bypassed_r, default_l, default_r))
 check (bypassed_l > -40 and bypassed_l < 0 and math.abs (bypassed_l - bypassed_r) < 0.1, "the dummy sine reaches the track at a usable level")
 
@@ -38,8 +36,7 @@ check (default_l <= bypassed_l + 0.05 and default_l >= bypassed_l + knee_only - 
 
 set_param (proc, "Bypass", 0)
 for _, s in ipairs (HEAVY_SETTINGS) do set_param (proc, s[1], s[2]) end
-sleep_ms (2000)
-local heavy_l, heavy_r = track_peaks (track)
+local heavy_l, heavy_r = settled_peaks (track, "compressing heavily")
 
 local expected_drop = curve_gain_db (bypassed_l, HEAVY.threshold, HEAVY.ratio, HEAVY.knee)
 print (string.format ("heavy: %.3f / %.3f dBFS, expected drop %.2f dB", heavy_l, heavy_r, expected_drop))

@@ -23,9 +23,8 @@ check (get_param (proc, "Bypass") == 0, "'Bypass' is off")
 check (get_param (proc, "A Mode") == 0, "'A Mode' is Digital")
 check (get_param (proc, "B Mode") == 1, "'B Mode' is still at its default, Limiter")
 
-sleep_ms (2000)
-check (proc:signal_latency () == 203, "Ardour was told 203 samples of latency (got " .. proc:signal_latency () .. ")")
-local left, right = track_peaks (track)
+check (wait_for_latency (proc, 203) == 203, "Ardour was told 203 samples of latency (got " .. proc:signal_latency () .. ")")
+local left, right = settled_peaks (track, "after the reload")
 print (string.format ("reloaded: %.3f / %.3f dBFS (saved heavy %.3f, bypassed %.3f)", left, right, heavy_db, bypassed_db))
 check (math.abs (left - heavy_db) <= LEVEL_TOLERANCE_DB and math.abs (right - heavy_db) <= LEVEL_TOLERANCE_DB,
 	"the reloaded plug-in compresses the track as before saving")
