@@ -18,11 +18,12 @@
 // parameter state's timer, which flushes changed values into the tree
 // through the undo manager under the parameter state's lock; replaceState
 // swaps the tree and clears the undo history under that same lock, so the
-// two never meet. The undo history may only ever be cleared under that
-// lock: never call clearUndoHistory from a restore. Nor may a restore take a
-// MessageManagerLock: the latency notice calls the host's restartComponent
-// from the message thread, so a host that holds its own lock across setState
-// and takes it in restartComponent would deadlock.
+// two never meet. Off the message thread the undo history may only be
+// cleared under that lock, so a restore never calls clearUndoHistory itself
+// (the A/B switch does: it runs from an editor, on the message thread). Nor
+// may a restore take a MessageManagerLock: the latency notice calls the
+// host's restartComponent from the message thread, so a host that holds its
+// own lock across setState and takes it in restartComponent would deadlock.
 //
 // stateTreeLock keeps a host save's copy apart from everything else that
 // writes the tree: a restore, and the editor's presets, Init, A/B and
