@@ -57,9 +57,14 @@ private:
 // Empty, or the one round to run (the program's argument).
 juce::String onlyRound;
 
+bool runs (const char* round)
+{
+    return onlyRound.isEmpty() || onlyRound == round;
+}
+
 void round (const char* name, int writes, const std::function<void (int)>& write)
 {
-    if (onlyRound.isNotEmpty() && onlyRound != name)
+    if (! runs (name))
         return;
 
     int saves = 0;
@@ -98,7 +103,7 @@ struct MessageThreadWrites : juce::ValueTree::Listener
 void restoresBesideTheMessageThread (const char* name, int restores, const juce::MemoryBlock& chunkA,
                                      const juce::MemoryBlock& chunkB)
 {
-    if (onlyRound.isNotEmpty() && onlyRound != name)
+    if (! runs (name))
         return;
 
     auto& p = processor();

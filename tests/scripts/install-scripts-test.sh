@@ -4,8 +4,8 @@
 # they run goes through scripts/apt-wait.sh (the lock timeout, the C locale
 # and no questions asked, the locked call tried again), through sudo unless
 # already root. Stand-ins on PATH for dpkg-query, apt-get, sudo, id and
-# sleep; the real package database is never touched. install-windows-deps.sh is stopped where it
-# takes its cache lock, before it builds anything.
+# sleep; the real package database is never touched. install-windows-deps.sh
+# is stopped where it takes its cache lock, before it builds anything.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/stand-in-path.sh"

@@ -7,8 +7,9 @@ local SESSION_NAME = "tolvek"
 local TRACK_NAME = "T"
 
 -- Leaves as a DAW does: the session closes first, which releases the
--- plug-in, then the engine stops (exiting while it still runs races Ardour's
--- static teardown against its process thread).
+-- plug-in and ends the session's own threads, then the engine stops.
+-- Exiting with either still running races Ardour's static teardown (seen:
+-- the session's butler thread crashing inside the tempo map).
 local function quit (status)
 	if Session ~= nil then close_session () end
 	AudioEngine:stop (false)
@@ -88,24 +89,29 @@ end
 local SETTLED_WINDOWS = 3
 local SETTLED_DB = 0.05
 
+-- The mean of the last SETTLED_WINDOWS values once they agree; nil before.
+local function settled (values)
+	if #values < SETTLED_WINDOWS then return nil end
+	if math.max (table.unpack (values)) - math.min (table.unpack (values)) > SETTLED_DB then return nil end
+	local sum = 0
+	for _, v in ipairs (values) do sum = sum + v end
+	return sum / #values
+end
+
+local function push (values, v)
+	table.insert (values, v)
+	if #values > SETTLED_WINDOWS then table.remove (values, 1) end
+end
+
 local function settled_peaks (track, what)
 	local meter = track:peak_meter ()
 	local lefts, rights = {}, {}
 	for _ = 1, WAIT_LIMIT_MS // (10 * POLL_MS) do
 		local left, right = window_peaks (meter)
-		table.insert (lefts, left)
-		table.insert (rights, right)
-		if #lefts > SETTLED_WINDOWS then
-			table.remove (lefts, 1)
-			table.remove (rights, 1)
-		end
-		if #lefts == SETTLED_WINDOWS
-			and math.max (table.unpack (lefts)) - math.min (table.unpack (lefts)) <= SETTLED_DB
-			and math.max (table.unpack (rights)) - math.min (table.unpack (rights)) <= SETTLED_DB then
-			local l, r = 0, 0
-			for i = 1, SETTLED_WINDOWS do l, r = l + lefts[i], r + rights[i] end
-			return l / SETTLED_WINDOWS, r / SETTLED_WINDOWS
-		end
+		push (lefts, left)
+		push (rights, right)
+		local l, r = settled (lefts), settled (rights)
+		if l ~= nil and r ~= nil then return l, r end
 	end
 	fail (string.format ("the track's level %s never settled (last windows: left %s, right %s dBFS)", what,
 		table.concat (lefts, " "), table.concat (rights, " ")))
