@@ -18,6 +18,15 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko install prompts, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# Wine's programs run without address-space randomisation: with it, Wine's
+# loader now and then finds the address Windows keeps for its shared user
+# data already taken and gives up before the program starts ("failed to map
+# the shared user data", status 1, no output: 4 of about 10,000 starts here).
+no_aslr=()
+if setarch "$(uname -m)" -R true 2> /dev/null; then
+    no_aslr=(setarch "$(uname -m)" -R)
+fi
+
 # Wine takes the Windows user locale from the C library's locale, which falls
 # back to English when the system never generated the one asked for; build
 # the asked ones here (any number of tests may ask at once).
@@ -57,11 +66,11 @@ if [ ! -f "$WINEPREFIX/.tolvek-ready" ]; then
         flock 9
         if [ ! -f "$WINEPREFIX/.tolvek-ready" ]; then
             rm -rf "$WINEPREFIX"
-            wineboot --init > /dev/null 2>&1
+            "${no_aslr[@]}" wineboot --init > /dev/null 2>&1
             # X when DISPLAY is set, else Wine's null display driver: windows
             # (JUCE's hidden message window among them, without which messages
             # posted from other threads are lost) then exist without X.
-            wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f > /dev/null 2>&1
+            "${no_aslr[@]}" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f > /dev/null 2>&1
             wineserver --wait
             touch "$WINEPREFIX/.tolvek-ready"
         fi
@@ -72,7 +81,7 @@ fi
 # services) inherit the handles of the program that started them, and would
 # hold a pipe to ctest open long after the test has ended.
 log="$(mktemp "$scratch/output.XXXXXX")"
-wine "$@" > "$log" 2>&1 < /dev/null &
+"${no_aslr[@]}" wine "$@" > "$log" 2>&1 < /dev/null &
 pid=$!
 trap 'kill "$pid" 2> /dev/null' TERM INT HUP
 status=0
